@@ -39,4 +39,26 @@ public:
     int64_t width(std::string_view text, int64_t size, Style face) const;
     // Inks text with its baseline starting at `at`; returns the advance.
     int64_t draw(std::string_view text, int64_t size, Style face, Point at, const Plot& plot) const;
+
+private:
+    struct Glyph {
+        int64_t offset = 0;      // pixels from the pen to the first column, before kernMax
+        int64_t advance = 0;     // pixels the pen moves
+        int64_t column = 0;      // first bit column in the strike
+        int64_t strikeWidth = 0; // columns in the strike
+    };
+
+    int64_t firstChar_ = 0;
+    int64_t lastChar_ = 0;
+    int64_t kernMax_ = 0;
+    int64_t ascent_ = 0;
+    int64_t descent_ = 0;
+    int64_t fRectHeight_ = 0;
+    int64_t rowBytes_ = 0;
+    std::vector<uint8_t> strike_;      // fRectHeight_ rows of rowBytes_ bytes, 1 = ink
+    std::vector<int64_t> loc_;         // lastChar − firstChar + 3 bit columns, never decreasing
+    std::vector<int64_t> offsetWidth_; // high byte offset, low byte advance; −1 = not in font
+
+    Glyph glyph(int64_t code) const;
+    bool strikeBit(int64_t row, int64_t column) const;
 };

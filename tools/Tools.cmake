@@ -1,0 +1,20 @@
+# Tools.cmake — build-time generators whose outputs are compiled into ktcore.
+#
+# FontGen turns the glyph pictures of the system font into the bytes of its font
+# resource (SystemResources::chicago12). A malformed glyph file fails the build.
+
+add_executable(kt_fontgen ${CMAKE_CURRENT_SOURCE_DIR}/tools/FontGen.cpp)
+target_link_libraries(kt_fontgen PRIVATE kt_warnings)
+
+set(KT_SYSTEM_FONT_GLYPHS ${CMAKE_CURRENT_SOURCE_DIR}/core/quickdraw/SystemFont.glyphs)
+set(KT_SYSTEM_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/SystemFont.cpp)
+
+add_custom_command(
+    OUTPUT ${KT_SYSTEM_FONT_SOURCE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+    COMMAND kt_fontgen ${KT_SYSTEM_FONT_GLYPHS} ${KT_SYSTEM_FONT_SOURCE}
+    DEPENDS kt_fontgen ${KT_SYSTEM_FONT_GLYPHS}
+    COMMENT "Building the system font from SystemFont.glyphs"
+    VERBATIM)
+
+target_sources(ktcore PRIVATE ${KT_SYSTEM_FONT_SOURCE})
