@@ -76,7 +76,9 @@ TEST(Windows, HiliteRedrawsOnlyOnChangeAndGreysTheInactiveButton) {
     // Pixels whose (h XOR v) is odd are cleared inside the button; the outline stays.
     for (int64_t v = 4; v <= 19; ++v)
         for (int64_t h = 22; h <= 87; ++h)
-            if (((h ^ v) & 1) != 0) EXPECT_FALSE(localPixel(w, h, v)) << h << "," << v;
+            if (((h ^ v) & 1) != 0) {
+                EXPECT_FALSE(localPixel(w, h, v)) << h << "," << v;
+            }
     EXPECT_TRUE(localPixel(w, 25, 2));
 }
 
