@@ -65,8 +65,8 @@ TEST(ToolboxClock, TicksAreTruncatedNotRounded) {
         double seconds;
         int64_t ticks;
     };
-    for (const Case& c :
-         {Case{59.999 / 60, 0}, Case{0.999, 59}, Case{1.0, 60}, Case{59.999, 3599}}) {
+    for (const Case& c : {Case{59.999 / 60, 59}, Case{0.999 / 60, 0}, Case{0.999, 59},
+                          Case{1.0, 60}, Case{59.999, 3599}}) {
         SCOPED_TRACE(c.seconds);
         ManualWorld w;
         w.host->clock = c.seconds;

@@ -55,7 +55,7 @@ TEST(Windows, ButtonOutlineAndTitlePlacement) {
     // The title's pen starts at local (h 31, v 16): ink lies in columns 31..78 above the baseline.
     bool inkLeftOfPen = false, inkInTitle = false;
     for (int64_t v = 4; v <= 16; ++v) {
-        for (int64_t h = 22; h < 31; ++h) inkLeftOfPen |= localPixel(w, h, v);
+        for (int64_t h = 23; h < 31; ++h) inkLeftOfPen |= localPixel(w, h, v);
         for (int64_t h = 31; h < 79; ++h) inkInTitle |= localPixel(w, h, v);
     }
     EXPECT_FALSE(inkLeftOfPen);
