@@ -1,0 +1,49 @@
+// Game.cpp — the game object's construction, its random numbers and the start-up
+// values of its globals.
+#include "game/Game.h"
+
+#include <cstdlib>
+
+Game::Game(Toolbox& toolbox) : tb(toolbox) {}
+
+// |random()| modulo n on 16-bit unsigned values; the generator moves even for n 0.
+int64_t Game::Rand(int64_t n) {
+    const int16_t r = tb.random();
+    const auto magnitude = static_cast<uint16_t>(std::abs(r));
+    const auto divisor = static_cast<uint16_t>(n);
+    if (divisor == 0) return 0;
+    return magnitude % divisor;
+}
+
+void Game::StepFastSeed() { fastSeed = static_cast<uint16_t>(fastSeed * 997 + 2897); }
+
+void Game::InitGlobals() {
+    gClock = 0;
+    gClockRunning = 1;
+    gTwoPlayers = 0;
+    gStartLevel2 = 1;
+    gStartLevel1 = 1;
+    gScore2 = 0;
+    gScore1 = 0;
+    pCities = 0;
+
+    gICBM = {};
+    gBomb = {};
+    gABM = {};
+    gBurst = {};
+
+    // A cross two pixels thick: a vertical bar in rows 1-14, a full row at 7 and 8.
+    gCrossCursor = {};
+    for (int64_t row = 1; row <= 14; ++row) gCrossCursor[row] = 0x0180;
+    gCrossCursor[7] = 0xFFFF;
+    gCrossCursor[8] = 0xFFFF;
+    tb.setCursor(CursorKind::cross);
+
+    gLeftBaseL = 24;
+    gLeftBaseR = 56;
+    gCenterBaseL = 234;
+    gCenterBaseR = 266;
+    gRightBaseL = 444;
+    gRightBaseR = 476;
+    gAbort = 0;
+}
