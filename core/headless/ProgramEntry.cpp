@@ -1,8 +1,9 @@
 // ProgramEntry.cpp — the command line's two modes.
 #include "headless/ProgramEntry.h"
 
+#include "headless/Snapshot.h"
+
 #include <algorithm>
-#include <cstdio>
 
 std::optional<SnapshotRequest> snapshotRequest(const std::vector<std::string>& args) {
     const auto flag = std::find(args.begin() + std::min<size_t>(1, args.size()), args.end(),
@@ -15,8 +16,7 @@ std::optional<SnapshotRequest> snapshotRequest(const std::vector<std::string>& a
 int programEntry(const std::vector<std::string>& args,
                  const std::function<int(const std::vector<std::string>&)>& startDesktop) {
     if (const std::optional<SnapshotRequest> request = snapshotRequest(args)) {
-        std::fputs("kiv-tesmarok: the snapshot runner is not built yet; nothing written\n", stderr);
-        return 1;
+        Snapshot::run(request->directory, request->scale);
     }
     return startDesktop(args);
 }
