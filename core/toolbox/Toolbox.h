@@ -145,6 +145,41 @@ public:
     static Point itemCenter(int64_t dialogID, int64_t item);
     std::shared_ptr<Dialog> openDialog() const { return openDialog_; }
     std::shared_ptr<Dialog> shownDialog() const;
+    // Opens and draws a dialog; "^0" in its static texts reads param0. (DialogCalls.cpp)
+    std::shared_ptr<Dialog> getNewDialog(int64_t dialogID, const std::string& param0);
+    // The edit field (item 2): its text with the caret at the end, or a selection.
+    void setIText(Dialog& dialog, const std::string& text);
+    void selIText(Dialog& dialog, int64_t start, int64_t end);
+    void setCtlValue(Dialog& dialog, int64_t item, int64_t value);
+    // Runs the open dialog until an item is hit; 1 at once when none is open.
+    int64_t modalDialog();
+    // Forgets the open dialog; its picture stays on the screen for the caller to repaint.
+    void disposDialog(Dialog& dialog);
+    // Beeps, then opens, runs and closes the dialog; returns the item hit.
+    int64_t cautionAlert(int64_t dialogID, const std::string& param0);
+    // Drawing (DialogDrawing.cpp). drawItem draws into the current port; the others
+    // work in its local coordinates, unclipped by the port.
+    void drawDialog(Dialog& dialog);
+    void drawItem(Dialog& dialog, int64_t item);
+    void frameRoundRect(const Rect& rect, int64_t diameter, int64_t pen);
+    void invertRect(const Rect& rect);
+    void invertRoundRect(const Rect& rect, int64_t diameter);
+
+private:
+    friend class ModalSession; // one run of the modal loop (ModalDialog.cpp)
+    // Runs the steps in a fresh dialog port, then restores the current port.
+    void inDialog(const std::function<void()>& steps);
+    int64_t dialogStringWidth(std::string_view text);
+    void drawButtonItem(const DItem& item);
+    void drawRadioItem(Dialog& dialog, int64_t n, const DItem& item);
+    void drawEditItem(Dialog& dialog, const DItem& item);
+    void textBox(std::string_view text, const Rect& rect);
+    void drawIcon(const Rect& rect);
+    void paintOval(const Rect& rect, bool black);
+    int64_t runModal(Dialog& dialog);
+    bool trackItem(Dialog& dialog, int64_t n);
+    void showTracked(Dialog& dialog, int64_t n, bool highlighted);
+    void flash(const DItem& item);
 
 private:
     void soundDriverTick();
