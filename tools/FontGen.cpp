@@ -67,6 +67,19 @@ int64_t number(const std::string& word, int line) {
     return value;
 }
 
+std::string withoutSpaceAround(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t");
+    return first == std::string::npos ? "" : s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// A line that begins a glyph block or gives a metric, rather than continuing a picture.
+bool startsBlock(const std::string& line) {
+    const std::string first = words(line)[0];
+    for (const char* keyword : {"char", "missing", "ascent", "descent", "leading", "first", "last"})
+        if (first == keyword) return true;
+    return false;
+}
+
 bool isPictureRow(const std::string& s) {
     return !s.empty() && s.find_first_not_of("#.") == std::string::npos;
 }
@@ -166,13 +179,15 @@ private:
                                                std::to_string(file.glyphs[code].line) + ")");
         const int64_t rows = file.metric("ascent") + file.metric("descent");
         while (static_cast<int64_t>(glyph.rows.size()) < rows) {
-            if (!next() || !isPictureRow(lines_[current_]))
+            if (!next() || startsBlock(lines_[current_]))
                 throw GlyphError(glyph.line, "the picture needs " + std::to_string(rows) +
-                                                 " rows of '#' and '.', found " +
+                                                 " rows, found " +
                                                  std::to_string(glyph.rows.size()));
-            const std::string row = words(lines_[current_])[0];
-            if (words(lines_[current_]).size() != 1 ||
-                (!glyph.rows.empty() && row.size() != glyph.rows.front().size()))
+            const std::string row = withoutSpaceAround(lines_[current_]);
+            if (!isPictureRow(row))
+                throw GlyphError(lineNumber(),
+                                 "a picture row holds only '#' and '.': \"" + row + "\"");
+            if (!glyph.rows.empty() && row.size() != glyph.rows.front().size())
                 throw GlyphError(lineNumber(), "every row of a picture must have the same width");
             glyph.rows.push_back(row);
         }

@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -460,6 +465,104 @@ TEST(FontParse, AnyHeaderValueEitherFailsOrDrawsSafely) {
             } catch (const FontError&) {
             }
         }
+    }
+}
+
+// The generator: a malformed glyph file is reported with its line and writes nothing.
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Tests run side by side in separate processes: each gets its own directory.
+std::filesystem::path trialDirectory() {
+    return std::filesystem::temp_directory_path() / ("kt-fontgen-" + std::to_string(getpid()));
+}
+
+struct GeneratorRun {
+    int status;
+    std::string messages;
+    bool wroteOutput;
+    std::string output;
+};
+
+GeneratorRun runFontGen(const std::string& glyphText) {
+    const std::filesystem::path dir = trialDirectory();
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path input = dir / "Trial.glyphs";
+    const std::filesystem::path output = dir / "Trial.cpp";
+    std::filesystem::remove(output);
+    std::ofstream(input) << glyphText;
+    const std::string command = std::string(KT_BINARY_DIR) + "/kt_fontgen " + input.string() + " " +
+                                output.string() + " 2>&1";
+    GeneratorRun run{0, "", false, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {-1, "cannot start kt_fontgen", false, ""};
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) run.messages += buffer;
+    run.status = pclose(pipe);
+    run.wroteOutput = std::filesystem::exists(output);
+    if (run.wroteOutput) run.output = fileText(output);
+    std::filesystem::remove_all(dir);
+    return run;
+}
+
+std::string glyphSource() {
+    return fileText(std::filesystem::path(KT_SOURCE_DIR) / "core" / "quickdraw" /
+                    "SystemFont.glyphs");
+}
+
+std::string replacedOnce(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(FontGen, TheGlyphFileBuildsAndMatchesTheCompiledFont) {
+    const GeneratorRun run = runFontGen(glyphSource());
+    EXPECT_EQ(run.status, 0) << run.messages;
+    ASSERT_TRUE(run.wroteOutput);
+    EXPECT_EQ(run.output,
+              fileText(std::filesystem::path(KT_BINARY_DIR) / "generated" / "SystemFont.cpp"));
+}
+
+TEST(FontGen, MalformedGlyphFilesFailWithTheirLine) {
+    const std::string good = glyphSource();
+    const std::string firstGlyph = "char 32 advance 4 offset 0";
+    struct Case {
+        const char* fault;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"misspelt keyword", replacedOnce(good, firstGlyph, "char 32 advanse 4 offset 0"),
+         "expected \"char <code> advance <n> offset <n>\""},
+        {"code beyond last", replacedOnce(good, firstGlyph, "char 300 advance 4 offset 0"),
+         "outside first-last"},
+        {"advance not a number", replacedOnce(good, firstGlyph, "char 32 advance 4x offset 0"),
+         "not a number: \"4x\""},
+        {"advance too large", replacedOnce(good, firstGlyph, "char 32 advance 256 offset 0"),
+         "advance must be 0-255"},
+        {"glyph given twice", replacedOnce(good, "char 33 ", "char 32 "), "defined twice"},
+        {"stray character in a row", replacedOnce(good, "\n##.##\n", "\n##x##\n"),
+         "holds only '#' and '.'"},
+        {"ragged rows", replacedOnce(good, "\n##.##\n", "\n##.###\n"), "same width"},
+        {"picture too short", replacedOnce(good, "\n##.##\n##.##\n", "\n##.##\n"),
+         "the picture needs 15 rows"},
+        {"metric after a glyph", good + "\nascent 12\n", "must come before the first glyph"},
+        {"no missing glyph", good.substr(0, good.rfind("\nmissing advance")),
+         "missing-character glyph is not defined"},
+        {"unknown line", replacedOnce(good, "leading 1", "leading 1\nwidth 9"), "unknown line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const GeneratorRun run = runFontGen(c.text);
+        EXPECT_NE(run.status, 0);
+        EXPECT_FALSE(run.wroteOutput);
+        EXPECT_NE(run.messages.find("Trial.glyphs:"), std::string::npos) << run.messages;
+        EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
     }
 }
 
