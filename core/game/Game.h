@@ -163,6 +163,9 @@ public:
     void PlayGame();
     void NewWave();
     void PlayWave();
+    void WavePass(int64_t elapsed);
+    // Sets up gClockVBL and installs it.
+    void InstallClock();
     void ClockTask();
     // Waits until gClock has advanced `ticks`, polling events; returns early on gAbort.
     void WaitClock(int64_t ticks);

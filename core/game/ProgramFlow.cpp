@@ -27,6 +27,14 @@ int32_t Game::ClockSeed(double seconds) {
     return kept == 0 || kept == 0x7FFFFFFF ? 1 : seed;
 }
 
+void Game::InstallClock() {
+    gClockVBL.vblAddr = [this] { ClockTask(); };
+    gClockVBL.vblCount = 1;
+    gClockVBL.vblPhase = 0;
+    gClockVBL.qType = 1;
+    tb.vInstall(gClockVBL);
+}
+
 void Game::ClockTask() {
     gClockVBL.vblCount = 1;
     if (gClockRunning != 0) gClock += 1;
@@ -46,11 +54,7 @@ void Game::KivTesmarok() {
     InitSound();
     MakeButtons();
 
-    gClockVBL.vblAddr = [this] { ClockTask(); };
-    gClockVBL.vblCount = 1;
-    gClockVBL.vblPhase = 0;
-    gClockVBL.qType = 1;
-    tb.vInstall(gClockVBL);
+    InstallClock();
 
     DrawScreen();
     Shareware();
@@ -194,23 +198,7 @@ void Game::PlayWave() {
     };
     while (gAbort == 0 && goingOn()) {
         const int64_t now = gClock;
-        const int64_t elapsed = now - last;
-        gScoreChanged = 0;
-        if (gICBMsLeft != gICBMs && gICBMs < 6 && Rand(2) == 0) {
-            const int64_t x = Rand(512);
-            LaunchICBM(x, 75);
-        }
-        if (gBombsLeft != gBombs && gICBMs < 3 && Rand(16) <= 1) LaunchBomb();
-        MoveBombs(elapsed);
-        MoveMissiles(elapsed);
-        MovePlane(elapsed);
-        MoveExplosions(elapsed);
-        if (gScoreChanged != 0) DrawScores();
-        if (gAmmoChanged != 0) {
-            CountDownAmmo(gLeftAmmo, gLeftShown, 40);
-            CountDownAmmo(gCenterAmmo, gCenterShown, 250);
-            CountDownAmmo(gRightAmmo, gRightShown, 460);
-        }
+        WavePass(now - last);
         DoEvents();
         tb.waitForNextTick();
         last = now;
@@ -221,4 +209,25 @@ void Game::PlayWave() {
     gBoom = 0;
     HiliteButtons(0);
     tb.setCrsrPin(wholeScreenPin);
+}
+
+// One pass of the wave loop: launches, the movers by the ticks elapsed, and the score
+// and ammunition displays brought up to date.
+void Game::WavePass(int64_t elapsed) {
+    gScoreChanged = 0;
+    if (gICBMsLeft != gICBMs && gICBMs < 6 && Rand(2) == 0) {
+        const int64_t x = Rand(512);
+        LaunchICBM(x, 75);
+    }
+    if (gBombsLeft != gBombs && gICBMs < 3 && Rand(16) <= 1) LaunchBomb();
+    MoveBombs(elapsed);
+    MoveMissiles(elapsed);
+    MovePlane(elapsed);
+    MoveExplosions(elapsed);
+    if (gScoreChanged != 0) DrawScores();
+    if (gAmmoChanged != 0) {
+        CountDownAmmo(gLeftAmmo, gLeftShown, 40);
+        CountDownAmmo(gCenterAmmo, gCenterShown, 250);
+        CountDownAmmo(gRightAmmo, gRightShown, 460);
+    }
 }

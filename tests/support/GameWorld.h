@@ -1,0 +1,91 @@
+// GameWorld.h — a headless machine with the game on it, for game tests.
+//
+//   GameWorld w;              // host clock at 0 when the toolbox is built
+//   w.setUpPlayfield();       // what the main program does before its notice screen
+//   w.host->at(2.0, ScriptHost::key("r"));
+//   w.pollUntil(3.0);
+//
+// The main program never returns, so a test that runs it ends it from the script:
+// runMain stops at the first GameStop thrown by a script action or the host's onQuit,
+// and at the time limit, so that a stuck game fails instead of hanging.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game/Game.h"
+#include "headless/Png.h"
+#include "headless/ScriptHost.h"
+#include "quickdraw/Screen.h"
+#include "toolbox/Toolbox.h"
+
+// Thrown from a script (or onQuit) to end a game under test.
+struct GameStop {
+    std::string why;
+};
+
+struct GameWorld {
+    std::shared_ptr<ScriptHost> host;
+    Screen screen;
+    Toolbox tb;
+    Game game;
+
+    // The host's clock reads `startTime` when the toolbox is built.
+    explicit GameWorld(double startTime = 0.0)
+        : host(hostAt(startTime)), tb(host, screen), game(tb) {
+        host->toolbox = &tb;
+        host->onQuit = [] { throw GameStop{"quit"}; };
+    }
+
+    // The start-up of the main program up to its notice screen, without the sound.
+    void setUpPlayfield() {
+        tb.newWindow();
+        tb.setPort(tb.gamePort);
+        tb.qd.backPat(Pat::black);
+        tb.qd.penPat(Pat::white);
+        tb.qd.textMode(3);
+        game.InitImages();
+        game.InitGlobals();
+        game.MakeButtons();
+        game.InstallClock();
+        game.DrawScreen();
+    }
+
+    // Calls DoEvents until the virtual clock reaches `seconds`.
+    void pollUntil(double seconds) {
+        while (host->time() < seconds) game.DoEvents();
+    }
+
+    // Runs the main program until a GameStop; returns its reason, or "time limit" when
+    // the virtual clock reaches `limit` first.
+    std::string runMain(double limit) {
+        host->at(limit, ScriptHost::call([](ScriptHost&) { throw GameStop{"time limit"}; }));
+        try {
+            game.KivTesmarok();
+        } catch (const GameStop& stop) {
+            return stop.why;
+        }
+    }
+
+    // Where a test leaves its pictures for a person to look at.
+    static std::string picturePath(const std::string& name) {
+        const std::filesystem::path dir = std::filesystem::path(KT_BINARY_DIR) / "game-pictures";
+        std::filesystem::create_directories(dir);
+        return (dir / (name + ".png")).string();
+    }
+    void writePicture(const std::string& name) { writePNG(screen, picturePath(name), 2); }
+
+    // The screen point at the centre of a button (its rect is window-strip local).
+    Point centreOf(const Toolbox::Control& button) const {
+        const Rect r = button.rect.offsetBy(tb.windowPort.origin);
+        return Point((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+
+private:
+    static std::shared_ptr<ScriptHost> hostAt(double startTime) {
+        auto made = std::make_shared<ScriptHost>();
+        while (made->time() < startTime) made->idle();
+        return made;
+    }
+};
