@@ -257,6 +257,8 @@ public:
     void FlyPlane(int64_t e);
 
     // --- Game sound effects and music (sound/GameSound.cpp) ---
+    // Sound-driver runs a sound lasts unless renewed; the event poll renews it in a wave.
+    static constexpr int64_t soundDuration = 240;
     void InitSound();
     void MakeNoise();
     void SoundOff();

@@ -7,20 +7,6 @@
 // timing.
 #include "game/Game.h"
 
-// --- Game sound effects and music ---
-void Game::InitSound() {}
-void Game::MakeNoise() {}
-void Game::SoundOff() {}
-void Game::SoundOn() {}
-void Game::ToggleSound() {}
-void Game::StartTune(std::span<const TuneRow>) {}
-void Game::SirenTask() {}
-void Game::PlaneSoundTask() {}
-void Game::BombSoundTask() {}
-void Game::BoomTask() {}
-void Game::TuneTask() {}
-void Game::SoundVBLHook() {}
-
 // --- End of wave and bonus counting ---
 void Game::CountBonus() { WaitClock(60); }
 void Game::EndWave() {}

@@ -16,12 +16,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
+#include "game/Records.h"
 #include "toolbox/Fatal.h"
-
-using TuneRow = std::array<int64_t, 5>; // ticks, note of voice 0, 1, 2, 3
-using Tune = std::vector<TuneRow>;
 
 inline constexpr TuneRow endRow = {0, 0, 0, 0, 0};
 
