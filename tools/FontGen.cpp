@@ -164,8 +164,10 @@ private:
         glyph.offset = number(w[at + 3], lineNumber());
         if (glyph.advance < 0 || glyph.advance > 255)
             throw GlyphError(lineNumber(), "advance must be 0-255");
-        if (glyph.offset < -128 || glyph.offset > 127)
-            throw GlyphError(lineNumber(), "offset must be -128-127");
+        // No glyph reaches left of its pen, so the font's maximum kern is 0; the offset
+        // byte is read back as a signed value, so it stays below 128.
+        if (glyph.offset < 0 || glyph.offset > 127)
+            throw GlyphError(lineNumber(), "offset must be 0-127");
         return code;
     }
 
@@ -279,18 +281,18 @@ std::vector<uint8_t> buildResource(const GlyphFile& file) {
         rectWidth = std::max(rectWidth, glyph.offset + glyph.width());
     }
     const int64_t glyphCount = last - first + 2; // the codes and the missing glyph
-    const int64_t ownTableStart = 26 + strike.rowBytes * rows + 2 * (glyphCount + 1);
+    const int64_t offsetWidthStart = 26 + strike.rowBytes * rows + 2 * (glyphCount + 1);
 
     Bytes out;
     out.put16(fontType);
     out.put16(first);
     out.put16(last);
     out.put16(maxWidth);
-    out.put16(0); // maximum kern: no glyph reaches left of its pen
-    out.put16(-ascent);
+    out.put16(0);       // maximum kern: every offset is 0 or more
+    out.put16(-ascent); // "negated descent": classic fonts hold the negated ascent here
     out.put16(rectWidth);
     out.put16(rows);
-    out.put16((ownTableStart - 16) / 2);
+    out.put16((offsetWidthStart - 16) / 2);
     out.put16(ascent);
     out.put16(file.metric("descent"));
     out.put16(file.metric("leading"));

@@ -251,6 +251,8 @@ int64_t Font::draw(std::string_view text, int64_t size, Style face, Point at,
                             : Rect(std::min(box.left, reach.left), reach.top,
                                    std::max(box.right, reach.right), reach.bottom);
     });
+    // One set per thread, kept warm from call to call. A plot must not draw text itself:
+    // that would reuse the set while this call still walks it.
     thread_local InkSet inked;
     inked.reset(box);
 

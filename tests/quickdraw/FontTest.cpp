@@ -545,6 +545,8 @@ TEST(FontGen, MalformedGlyphFilesFailWithTheirLine) {
          "not a number: \"4x\""},
         {"advance too large", replacedOnce(good, firstGlyph, "char 32 advance 256 offset 0"),
          "advance must be 0-255"},
+        {"offset left of the pen", replacedOnce(good, firstGlyph, "char 32 advance 4 offset -1"),
+         "offset must be 0-127"},
         {"glyph given twice", replacedOnce(good, "char 33 ", "char 32 "), "defined twice"},
         {"stray character in a row", replacedOnce(good, "\n##.##\n", "\n##x##\n"),
          "holds only '#' and '.'"},
