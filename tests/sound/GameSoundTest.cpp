@@ -2,7 +2,11 @@
 // toolbox's real task queue on a headless machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <span>
@@ -11,6 +15,7 @@
 #include "game/Game.h"
 #include "sound/FTSound.h"
 #include "sound/Music.h"
+#include "sound/Wav.h"
 #include "support/World.h"
 
 namespace {
@@ -477,6 +482,38 @@ TEST_F(GameSoundTest, TuneAtVolumeZeroKeepsTimeInSilence) {
     EXPECT_EQ(game.gTunePlaying, 1);
     runTicks(1);
     EXPECT_EQ(game.gTunePlaying, 0);
+}
+
+// The whole road from the tune task to the samples: every tick of the title tune is heard,
+// within the synthesizer's range, and the end is silence. The recording is kept in the
+// build directory for listening (sox game-sound/title-tune.wav -n stat).
+TEST_F(GameSoundTest, TitleTuneRendersEveryTickAndThenSilence) {
+    constexpr size_t samplesPerTick = 800; // at 48,000 Hz
+    game.StartTune(Music::tuneTitle);
+    std::vector<float> recording;
+    for (int64_t tick = 1; tick <= 420; ++tick) {
+        runTicks(1);
+        std::vector<float> samples(samplesPerTick);
+        sound().render(samples.data(), samples.size(), 48000.0);
+        double sumOfSquares = 0;
+        for (float x : samples) sumOfSquares += double(x) * x;
+        const double rms = std::sqrt(sumOfSquares / samplesPerTick);
+        const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
+        SCOPED_TRACE(tick);
+        if (tick <= 384) {
+            EXPECT_GT(rms, 0.02);
+            EXPECT_GE(*lo, -0.5f);
+            EXPECT_LE(*hi, 0.49609375f);
+        } else {
+            EXPECT_EQ(rms, 0.0);
+        }
+        recording.insert(recording.end(), samples.begin(), samples.end());
+    }
+    const std::filesystem::path dir = std::filesystem::path(KT_BINARY_DIR) / "game-sound";
+    std::filesystem::create_directories(dir);
+    const std::vector<uint8_t> wav = makeWAV(recording, 48000);
+    std::ofstream(dir / "title-tune.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
 }
 
 TEST(MusicTest, TitleBassFollowsTheFourBarsAndLeavesTheRestAlone) {
