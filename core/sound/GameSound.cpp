@@ -5,7 +5,9 @@
 // plane (voice 2), the whine of the smart bombs (voice 3), the boom and the bonk
 // (voice 0), and the tunes on all four. The tasks only read game state, so the rest of
 // the game starts and stops sounds by setting a few fields.
+#include <functional>
 #include <span>
+#include <utility>
 
 #include "game/Game.h"
 #include "sound/FTSound.h"
