@@ -67,7 +67,8 @@ std::vector<uint8_t> pngBytes(const Screen::Bits& bits, int64_t scale, std::opti
     if (r.width() > limit / scale || r.height() > limit / scale) return {};
     const auto w = static_cast<uint32_t>(r.width() * scale);
     const auto h = static_cast<uint32_t>(r.height() * scale);
-    if (static_cast<uint64_t>(h) * (w + 1ull) > std::numeric_limits<uLong>::max() / 2) return {};
+    // The unfiltered image is built whole in memory: keep it within 32-bit sizes.
+    if (static_cast<uint64_t>(h) * (w + 1ull) > std::numeric_limits<uint32_t>::max()) return {};
 
     std::vector<uint8_t> header;
     appendU32(header, w);
