@@ -276,12 +276,27 @@ public:
     // --- End of wave and bonus counting (EndWave.cpp) ---
     void CountBonus();
     void EndWave();
+    // Where interceptor m of the bonus count is tau ticks into the count: Point(h: x, v: y).
+    static Point CountFlightPoint(int64_t m, int64_t tau);
+    void XorCountInterceptor(int64_t m, int64_t tau);
+    void TakeShownInterceptor();
+    // Raises the beep's note p by one and plays it.
+    void Beep(int64_t& p);
+    bool CountInterceptors(int64_t n, int64_t& p);
+    int64_t CountCities(int64_t& p);
+    void AnnounceBonusCity();
 
     // --- Title, instructions, notice and high-score screens (Screens.cpp) ---
     void Shareware();
     void TitleScreen();
     void Instructions();
     void ShowHighScores();
+    bool SpellTitle(int64_t x);
+    void Fireworks();
+    void DrawCrossCursor(int64_t x, int64_t y);
+    void DrawStringAt(const std::string& text, int64_t h, int64_t v);
+    // Waits, polling events, until the tune now playing has ended.
+    void WaitTune();
 
     // --- High-score table and score file (scores/) ---
     bool ReadScores(const std::string& name);
@@ -291,8 +306,12 @@ public:
     void RecordScore(int64_t score, int64_t player);
     static void qs1(HighScoreTable& table, int64_t lo, int64_t hi);
     bool FileErrorAlert();
+    // Paints black what a dialog and its frame covered.
+    void CoverDialog();
 
     // --- Name entry and setup dialogs (scores/) ---
     std::string AskName(int64_t player);
     void SetupDialog();
+    // Turns radio `chosen` on and the other `count` - 1 from `first` off.
+    void SelectRadio(Dialog& dialog, int64_t first, int64_t count, int64_t chosen);
 };

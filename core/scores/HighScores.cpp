@@ -1,8 +1,7 @@
-// HighScores.cpp — score-file records and the table's quicksort.
+// HighScores.cpp — the score file's records: big-endian scores and Mac OS Roman names.
 #include "scores/HighScores.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "scores/MacRoman.h"
 
@@ -57,72 +56,5 @@ void ScoreFile::read(std::span<const uint8_t> bytes, std::span<HighScore> table)
     for (size_t k = 0; k < std::min(table.size(), entries); ++k) {
         const size_t at = k * recordSize;
         table[k] = HighScore{readScore(bytes, at), readName(bytes, at + 4)};
-    }
-}
-
-// Three-way partition around the middle entry, then a recursive call on the smaller
-// outer part and a loop on the larger. During the partition lo..P-1 hold greater
-// scores, P..g the pivot's, and everything right of the right scan smaller ones.
-void qs1(std::span<HighScore> t, int64_t lo, int64_t hi) {
-    const auto at = [&t](int64_t k) -> HighScore& { return t[static_cast<size_t>(k)]; };
-    const auto swapAt = [&at](int64_t a, int64_t b) { std::swap(at(a), at(b)); };
-    while (hi - lo >= 2) {
-        int64_t P = lo + (hi - lo) / 2;
-        int64_t g = P;
-        const int64_t pivot = at(P).score;
-        int64_t i = lo;
-        int64_t j = hi - 1;
-        for (;;) {
-            while (i < P) { // left scan
-                if (at(i).score > pivot) {
-                    ++i;
-                } else if (at(i).score < pivot) {
-                    break;
-                } else if (i == P - 1) {
-                    P = i;
-                } else {
-                    swapAt(i, P - 1);
-                    --P;
-                }
-            }
-            int64_t r = j; // right scan
-            while (r > g && at(r).score < pivot) --r;
-            if (r > g) {
-                if (at(r).score == pivot) {
-                    ++g;
-                    if (g != r) swapAt(g, r);
-                    j = r;
-                } else if (i < P) {
-                    swapAt(i, r);
-                    ++i;
-                    j = r - 1;
-                } else {
-                    const HighScore old = at(P);
-                    at(P) = at(r);
-                    at(r) = at(g + 1);
-                    at(g + 1) = old;
-                    ++P;
-                    ++g;
-                    i = P;
-                    j = r;
-                }
-                continue;
-            }
-            if (i == P) break;
-            const HighScore old = at(g);
-            at(g) = at(i);
-            at(i) = at(P - 1);
-            at(P - 1) = old;
-            --P;
-            --g;
-            j = g;
-        }
-        if (P - lo < hi - g) {
-            qs1(t, lo, P);
-            lo = g + 1;
-        } else {
-            qs1(t, g + 1, hi);
-            hi = P;
-        }
     }
 }

@@ -1,5 +1,4 @@
-// HighScores.h — the top-ten table's entries, the layout of the score file, and the
-// quicksort that puts a new entry into place.
+// HighScores.h — the layout of the score file that keeps the top-ten table.
 //
 // The score file is ten 26-byte records, best first: a signed 32-bit big-endian score,
 // then a 22-byte Mac OS Roman name padded with zero bytes (at most 21 name bytes, so one
@@ -8,13 +7,9 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
-struct HighScore {
-    int64_t score = 0;
-    std::string name;
-};
+#include "game/Records.h"
 
 struct ScoreFile {
     static constexpr size_t entries = 10;
@@ -29,7 +24,3 @@ struct ScoreFile {
     // and missing ones read as zero.
     static void read(std::span<const uint8_t> bytes, std::span<HighScore> table);
 };
-
-// Sorts table[lo, hi) by score, largest first, with the game's three-way quicksort. Its
-// exact moves decide the order of equal scores, which the high-score screen shows.
-void qs1(std::span<HighScore> table, int64_t lo, int64_t hi);

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "game/Game.h"
 #include "scores/HighScores.h"
 
 namespace {
 
-std::vector<HighScore> tableOf(const std::vector<int64_t>& scores) {
-    std::vector<HighScore> t;
-    for (size_t k = 0; k < scores.size(); ++k) t.push_back({scores[k], "e" + std::to_string(k)});
+// Entry k is named "e<k>".
+HighScoreTable tableOf(const std::array<int64_t, 10>& scores) {
+    HighScoreTable t;
+    for (size_t k = 0; k < scores.size(); ++k) t[k] = {scores[k], "e" + std::to_string(k)};
     return t;
 }
 
@@ -28,10 +30,17 @@ std::vector<uint8_t> record(std::vector<uint8_t> scoreBytes, const std::string& 
 TEST(Qs1, EqualScoresLandInTheGamesOrder) {
     // The new 50000 replaced the lowest entry; the old one stays first and the two
     // 40000s swap places.
-    std::vector<HighScore> t = {{50000, "old"}, {40000, "A"},  {40000, "B"}, {20000, "C"},
-                                {10000, "D"},   {0, " "},      {0, " "},     {0, " "},
-                                {0, " "},       {50000, "new"}};
-    qs1(t, 0, 10);
+    HighScoreTable t = {{{50000, "old"},
+                         {40000, "A"},
+                         {40000, "B"},
+                         {20000, "C"},
+                         {10000, "D"},
+                         {0, " "},
+                         {0, " "},
+                         {0, " "},
+                         {0, " "},
+                         {50000, "new"}}};
+    Game::qs1(t, 0, 10);
     const std::vector<std::string> names = {"old", "new", "B", "A", "C", "D", " ", " ", " ", " "};
     for (size_t k = 0; k < 10; ++k) {
         SCOPED_TRACE(k);
@@ -43,36 +52,33 @@ TEST(Qs1, EqualScoresLandInTheGamesOrder) {
     EXPECT_EQ(t[6].score, 0);
 }
 
+// Random ranges of random tables with many ties: every range comes out descending and
+// holds the entries it held, each with its own score; nothing outside it moves.
 TEST(Qs1, RandomTablesComeOutDescendingWithTheSameEntries) {
     std::mt19937 random(7);
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 5000; ++round) {
         SCOPED_TRACE(round);
-        const size_t size = random() % 14;
-        const int64_t spread = 1 + random() % 6; // few distinct values: many ties
-        std::vector<int64_t> scores;
-        for (size_t k = 0; k < size; ++k)
-            scores.push_back(static_cast<int64_t>(random() % spread) * 1000);
-        std::vector<HighScore> t = tableOf(scores);
-        qs1(t, 0, static_cast<int64_t>(t.size()));
-        EXPECT_TRUE(
-            std::is_sorted(t.begin(), t.end(), [](auto& a, auto& b) { return a.score > b.score; }));
-        std::vector<std::string> before, after;
-        for (size_t k = 0; k < size; ++k) before.push_back("e" + std::to_string(k));
-        for (const HighScore& e : t) {
-            after.push_back(e.name);
-            EXPECT_EQ(e.score, scores[std::stoul(e.name.substr(1))]);
+        const int64_t spread = 1 + random() % 6;
+        std::array<int64_t, 10> scores{};
+        for (int64_t& score : scores) score = static_cast<int64_t>(random() % spread) * 1000;
+        const int64_t lo = random() % 10;
+        const int64_t hi = lo + random() % (11 - lo);
+        HighScoreTable t = tableOf(scores);
+        Game::qs1(t, lo, hi);
+        EXPECT_TRUE(std::is_sorted(t.begin() + lo, t.begin() + hi,
+                                   [](auto& a, auto& b) { return a.score > b.score; }));
+        std::vector<size_t> origins;
+        for (int64_t k = 0; k < 10; ++k) {
+            const size_t origin = std::stoul(t[k].name.substr(1));
+            EXPECT_EQ(t[k].score, scores[origin]);
+            if (k < lo || k >= hi) {
+                EXPECT_EQ(origin, static_cast<size_t>(k));
+            }
+            origins.push_back(origin);
         }
-        std::sort(after.begin(), after.end());
-        std::sort(before.begin(), before.end());
-        EXPECT_EQ(after, before);
+        std::sort(origins.begin(), origins.end());
+        for (size_t k = 0; k < 10; ++k) EXPECT_EQ(origins[k], k);
     }
-}
-
-TEST(Qs1, SortsOnlyItsRange) {
-    std::vector<HighScore> t = tableOf({1, 5, 2, 9, 3});
-    qs1(t, 1, 4);
-    const std::vector<int64_t> expected = {1, 9, 5, 2, 3};
-    for (size_t k = 0; k < t.size(); ++k) EXPECT_EQ(t[k].score, expected[k]);
 }
 
 TEST(ScoreFile, ScoresAreBigEndianLow32Bits) {
