@@ -209,3 +209,112 @@ TEST(KivTesmarok, QuitsFromTheAttractScreens) {
 }
 
 } // namespace
+
+namespace {
+
+struct PlayGameTest : ::testing::Test {
+    GameWorld w;
+    Game& g = w.game;
+    void SetUp() override {
+        w.setUpPlayfield();
+        g.NewGame();
+    }
+};
+
+TEST_F(PlayGameTest, TheFirstWaveIsDrawnTwiceAndTheSecondDrawCounts) {
+    g.gStartLevel1 = 2; // wave 3: 10 + b + 2 (a + 1) ICBMs, so both draws show
+    for (int32_t seed : {1, 4242, 987654}) {
+        SCOPED_TRACE(seed);
+        g.NewGame();
+        Toolbox replay(w.host, w.screen);
+        replay.randSeed = seed;
+        int64_t draws[4];
+        for (int64_t i = 0; i < 4; ++i) {
+            const int16_t r = replay.random();
+            draws[i] = (r < 0 ? -r : r) % (i % 2 == 0 ? 2 : 4);
+        }
+        w.tb.randSeed = seed;
+        int64_t announced = -1;
+        w.host->at(w.host->time() + 1.0, ScriptHost::call([&](ScriptHost&) {
+                       announced = g.gICBMsLeft;
+                       EXPECT_EQ(w.tb.randSeed, replay.randSeed); // nothing else drawn yet
+                       throw GameStop{"announced"};
+                   }));
+        EXPECT_THROW(g.PlayGame(), GameStop);
+        EXPECT_EQ(announced, 10 + draws[3] + 2 * (draws[2] + 1));
+    }
+}
+
+TEST_F(PlayGameTest, EndGameGoesOnToTheHighScores) {
+    w.host->at(1.0, ScriptHost::key("e"));
+    g.PlayGame();
+    EXPECT_NEAR(w.host->time(), 1.0, 0.05); // broken off during the announcement
+    EXPECT_EQ(g.gEndGame, 1);
+    EXPECT_EQ(g.gAbort, 0); // no new game
+    EXPECT_EQ(g.gInGame, 0);
+}
+
+TEST_F(PlayGameTest, ResetBreaksOffTheGameForANewOne) {
+    g.gTwoPlayers = 1;
+    w.host->at(1.0, ScriptHost::key("r"));
+    g.PlayGame();
+    EXPECT_NEAR(w.host->time(), 1.0, 0.05);
+    EXPECT_EQ(g.gEndGame, 0);
+    EXPECT_EQ(g.gAbort, 1);
+    EXPECT_EQ(g.gInGame, 0);
+    EXPECT_EQ(g.gTwoPlayers, 1);
+}
+
+TEST_F(PlayGameTest, AnnouncesThePlayerAndTheMultiplier) {
+    g.gStartLevel1 = 3;
+    g.NewGame();
+    w.host->at(1.0, ScriptHost::call([&](ScriptHost&) {
+                   EXPECT_EQ(g.gInGame, 1);
+                   EXPECT_EQ(g.gWaveOn, 0);
+                   EXPECT_EQ(g.gMultiplier, 3);
+                   w.writePicture("announcement");
+                   throw GameStop{"seen"};
+               }));
+    EXPECT_THROW(g.PlayGame(), GameStop);
+    // Both lines are drawn, centred, in the sky.
+    auto whiteIn = [&](const Rect& r) {
+        int64_t n = 0;
+        for (int64_t v = r.top; v < r.bottom; ++v)
+            for (int64_t h = r.left; h < r.right; ++h) n += w.screen.pixel(h, v) ? 0 : 1;
+        return n;
+    };
+    EXPECT_GT(whiteIn(Rect(150, 115, 362, 140)), 50);
+    EXPECT_GT(whiteIn(Rect(60, 143, 452, 168)), 50);
+    EXPECT_EQ(whiteIn(Rect(0, 115, 60, 168)), 0);
+    EXPECT_EQ(whiteIn(Rect(452, 115, 512, 168)), 0);
+}
+
+TEST(KivTesmarokGames, ResetDuringAWaveStartsANewGameAtOnce) {
+    GameWorld w;
+    Game& g = w.game;
+    w.host->at(0.5, ScriptHost::click(Point(256, 150)));
+    w.host->at(2.0, ScriptHost::key("r")); // from the title: a game
+    w.host->at(6.0, ScriptHost::key("r")); // during its first wave: another
+    double waveAgain = -1;
+    w.host->at(6.2, ScriptHost::call([&](ScriptHost&) {
+                   EXPECT_EQ(g.gInGame, 1); // already the new game, announcing
+                   EXPECT_EQ(g.gWaveOn, 0);
+               }));
+    bool brokenOff = false;
+    std::function<void(ScriptHost&)> watch = [&](ScriptHost& host) {
+        if (g.gWaveOn == 0) brokenOff = true;
+        if (g.gWaveOn != 0 && brokenOff) {
+            waveAgain = host.time();
+            throw GameStop{"second game playing"};
+        }
+        host.at(host.time() + 1.0 / 60.0, ScriptHost::call(watch));
+    };
+    w.host->at(5.0, ScriptHost::call([&](ScriptHost& host) {
+                   EXPECT_EQ(g.gWaveOn, 1); // the first game's wave is on
+                   host.at(host.time(), ScriptHost::call(watch));
+               }));
+    EXPECT_EQ(w.runMain(60.0), "second game playing");
+    EXPECT_NEAR(waveAgain, 8.0, 0.1); // the 120-tick announcement and no title before it
+}
+
+} // namespace
