@@ -20,6 +20,20 @@ public:
     }
 };
 
+// A task that re-arms itself and counts its passes.
+struct EveryTick {
+    VBLTask task;
+    int passes = 0;
+    explicit EveryTick(Toolbox& tb) {
+        task.vblCount = 1;
+        task.vblAddr = [this] {
+            ++passes;
+            task.vblCount = 1;
+        };
+        tb.vInstall(task);
+    }
+};
+
 struct ManualWorld {
     std::shared_ptr<ManualClockHost> host = std::make_shared<ManualClockHost>();
     Screen screen;
@@ -30,34 +44,20 @@ struct ManualWorld {
 
 TEST(ToolboxClock, WaitForNextTickAfterConstructionTakesTenIdles) {
     ManualWorld w;
-    int passes = 0;
-    VBLTask counter;
-    counter.vblCount = 1;
-    counter.vblAddr = [&] {
-        ++passes;
-        counter.vblCount = 1;
-    };
-    w.tb.vInstall(counter);
+    EveryTick counter(w.tb);
     w.tb.waitForNextTick();
     EXPECT_EQ(w.host->idles, 10);
     EXPECT_EQ(w.tb.ticks(), 1);
-    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(counter.passes, 1);
 }
 
 TEST(ToolboxClock, ClockJumpRunsEveryMissedPassInsideOneCall) {
     ManualWorld w;
-    int passes = 0;
-    VBLTask counter;
-    counter.vblCount = 1;
-    counter.vblAddr = [&] {
-        ++passes;
-        counter.vblCount = 1;
-    };
-    w.tb.vInstall(counter);
+    EveryTick counter(w.tb);
     const int64_t before = w.tb.tickCount();
     w.host->clock += 0.5;
     EXPECT_EQ(w.tb.tickCount(), before + 30);
-    EXPECT_EQ(passes, 30);
+    EXPECT_EQ(counter.passes, 30);
 }
 
 TEST(ToolboxClock, TicksAreTruncatedNotRounded) {
@@ -76,21 +76,14 @@ TEST(ToolboxClock, TicksAreTruncatedNotRounded) {
 
 TEST(ToolboxClock, ClockStepsBackRunNoPassUntilCaughtUp) {
     ManualWorld w;
-    int passes = 0;
-    VBLTask counter;
-    counter.vblCount = 1;
-    counter.vblAddr = [&] {
-        ++passes;
-        counter.vblCount = 1;
-    };
-    w.tb.vInstall(counter);
+    EveryTick counter(w.tb);
     w.host->clock = 1.0;
     w.tb.service();
     w.host->clock = 0.5;
     EXPECT_EQ(w.tb.tickCount(), 30);
     w.host->clock = 1.0 + 1.0 / 60.0;
     w.tb.service();
-    EXPECT_EQ(passes, 61);
+    EXPECT_EQ(counter.passes, 61);
 }
 
 TEST(ToolboxClock, CountedTaskRunsOnItsPassThenStaysDormant) {
