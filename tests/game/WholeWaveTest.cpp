@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "support/GameWorld.h"
@@ -16,7 +17,8 @@ constexpr double tick = 1.0 / 60.0;
 constexpr int64_t stripTop = 317;
 
 // The player's side of the test: every few ticks it aims at the lowest ICBM that no
-// interceptor or explosion is already waiting for, a little ahead of it. It lets them
+// interceptor or explosion is already waiting for (or the lowest smart bomb), a little
+// ahead of it. It lets them
 // fall half-way first, so that trails grow long and some may get through.
 class Gunner {
 public:
@@ -26,15 +28,16 @@ public:
         Game& g = w_.game;
         const Missile* lowest = nullptr;
         Point aimAt;
-        for (int64_t i = 0; i < g.gICBMs; ++i) {
-            const Missile& m = g.gICBM[i];
+        const auto consider = [&](const Missile& m) {
             const Point p = ahead(m);
-            if (m.y < waitUntilBelow || covered(p)) continue;
+            if (m.y < waitUntilBelow || covered(p)) return;
             if (lowest == nullptr || m.y > lowest->y) {
                 lowest = &m;
                 aimAt = p;
             }
-        }
+        };
+        for (int64_t i = 0; i < g.gICBMs; ++i) consider(g.gICBM[i]);
+        for (int64_t i = 0; i < g.gBombs; ++i) consider(g.gBomb[i]);
         if (lowest == nullptr) return;
         w_.host->at(w_.host->time(), ScriptHost::click(aimAt));
         aimed_.push_back(Aim{aimAt, g.gClock});
@@ -76,10 +79,11 @@ struct WaveWatch {
     bool waveSeen = false;
     bool over = false;
     int64_t checks = 0;
-    int64_t mostICBMs = 0, mostBursts = 0, mostABMs = 0;
+    int64_t mostICBMs = 0, mostBursts = 0, mostABMs = 0, mostBombs = 0;
     int64_t scoreAtEnd = 0;
     std::vector<uint8_t> strip; // the button strip as the wave dimmed it
     std::vector<std::string> pictures;
+    std::string prefix; // of the pictures' names
 };
 
 std::vector<uint8_t> stripBytes(const Screen& screen) {
@@ -117,7 +121,8 @@ int64_t largestFrame(const Game& g) {
     return largest;
 }
 
-void picture(GameWorld& w, WaveWatch& watch, const std::string& name) {
+void picture(GameWorld& w, WaveWatch& watch, const std::string& moment) {
+    const std::string name = watch.prefix + moment;
     if (std::find(watch.pictures.begin(), watch.pictures.end(), name) != watch.pictures.end())
         return;
     watch.pictures.push_back(name);
@@ -135,17 +140,18 @@ void watchEveryTick(GameWorld& w, WaveWatch& watch, Gunner& gunner, double at) {
                        watch.mostICBMs = std::max(watch.mostICBMs, g.gICBMs);
                        watch.mostBursts = std::max(watch.mostBursts, g.gBursts);
                        watch.mostABMs = std::max(watch.mostABMs, g.gABMs);
+                       watch.mostBombs = std::max(watch.mostBombs, g.gBombs);
                        if (g.gClock % 6 == 0) gunner.aim();
-                       if (g.gICBMs >= 3) picture(w, watch, "wave-icbms-falling");
+                       if (g.gICBMs >= 3) picture(w, watch, "icbms-falling");
                        if (g.gABMs >= 2 && g.gABM[0].t >= 20)
-                           picture(w, watch, "wave-interceptors-climbing");
-                       if (g.gBursts >= 2 && largestFrame(g) >= 8)
-                           picture(w, watch, "wave-explosions");
-                       if (g.gPlaneV != 0) picture(w, watch, "wave-plane");
+                           picture(w, watch, "interceptors-climbing");
+                       if (g.gBursts >= 2 && largestFrame(g) >= 8) picture(w, watch, "explosions");
+                       if (g.gPlaneV != 0) picture(w, watch, "plane");
+                       if (g.gBombs >= 1 && g.gBomb[0].y >= 120) picture(w, watch, "smart-bomb");
                    } else if (watch.waveSeen) {
                        watch.over = true;
                        watch.scoreAtEnd = g.gScore();
-                       picture(w, watch, "wave-over");
+                       picture(w, watch, "over");
                        throw GameStop{"wave over"};
                    }
                    watchEveryTick(w, watch, gunner, host.time() + tick);
@@ -153,38 +159,50 @@ void watchEveryTick(GameWorld& w, WaveWatch& watch, Gunner& gunner, double at) {
 }
 
 TEST(WholeWave, PlaysFromTheMainProgramToTheWavesEnd) {
-    GameWorld w;
-    Game& g = w.game;
-    g.gTitle = "KIV TESMAROK 1.0";
-    g.gScoresName = "KTscores";
-    WaveWatch watch;
-    Gunner gunner(w);
-    w.host->at(0.5, ScriptHost::click(Point(256, 150))); // past the notice
-    w.host->at(3.0, ScriptHost::call([&](ScriptHost& host) {
-                   host.at(host.time(), ScriptHost::click(w.centreOf(*g.g1PlayerButton)));
-               }));
-    watchEveryTick(w, watch, gunner, 3.0);
+    struct Case {
+        int64_t startLevel, wave, multiplier, bombs;
+    };
+    const Case cases[] = {{1, 1, 1, 0}, {3, 5, 3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wave);
+        GameWorld w;
+        Game& g = w.game;
+        g.gTitle = "KIV TESMAROK 1.0";
+        g.gScoresName = "KTscores";
+        WaveWatch watch;
+        watch.prefix = "wave" + std::to_string(c.wave) + "-";
+        Gunner gunner(w);
+        w.host->at(0.5, ScriptHost::click(Point(256, 150))); // past the notice
+        w.host->at(2.0, ScriptHost::call([&](ScriptHost&) { g.gStartLevel1 = c.startLevel; }));
+        w.host->at(3.0, ScriptHost::call([&](ScriptHost& host) {
+                       host.at(host.time(), ScriptHost::click(w.centreOf(*g.g1PlayerButton)));
+                   }));
+        watchEveryTick(w, watch, gunner, 3.0);
 
-    EXPECT_EQ(w.runMain(400.0), "wave over");
-    EXPECT_TRUE(watch.over);
-    EXPECT_GT(watch.checks, 600);
-    EXPECT_EQ(g.gTwoPlayers, 0);
-    EXPECT_EQ(g.gWave(), 1);
-    // The wave ended by itself: nothing left to come or in flight.
-    EXPECT_EQ(g.gAbort, 0);
-    EXPECT_EQ(g.gICBMsLeft, 0);
-    EXPECT_EQ(g.gICBMs, 0);
-    EXPECT_EQ(g.gBombsLeft, 0);
-    EXPECT_EQ(g.gABMs, 0);
-    EXPECT_EQ(g.gBursts, 0);
-    EXPECT_EQ(g.gPlaneV, 0);
-    // The gunner hit something, and fired from more than the centre base's ten.
-    EXPECT_GT(watch.scoreAtEnd, 0);
-    EXPECT_GE(watch.mostICBMs, 3);
-    EXPECT_GE(watch.mostBursts, 2);
-    EXPECT_LT(g.gLeftAmmo + g.gCenterAmmo + g.gRightAmmo, 30);
-    EXPECT_EQ(w.tb.crsrPin(), Rect(0, 0, 511, 341));
-    for (const Toolbox::Control* b : {g.gSetupButton, g.gQuitButton}) EXPECT_EQ(b->hilite, 0);
+        EXPECT_EQ(w.runMain(400.0), "wave over");
+        EXPECT_TRUE(watch.over);
+        EXPECT_GT(watch.checks, 600);
+        EXPECT_EQ(g.gTwoPlayers, 0);
+        EXPECT_EQ(g.gWave(), c.wave);
+        EXPECT_EQ(g.gMultiplier, c.multiplier);
+        EXPECT_LE(watch.mostBombs, c.bombs);
+        EXPECT_EQ(watch.mostBombs > 0, c.bombs > 0);
+        // The wave ended by itself: nothing left to come or in flight.
+        EXPECT_EQ(g.gAbort, 0);
+        EXPECT_EQ(g.gICBMsLeft, 0);
+        EXPECT_EQ(g.gICBMs, 0);
+        EXPECT_EQ(g.gBombsLeft, 0);
+        EXPECT_EQ(g.gABMs, 0);
+        EXPECT_EQ(g.gBursts, 0);
+        EXPECT_EQ(g.gPlaneV, 0);
+        // The gunner hit something and spent interceptors.
+        EXPECT_GT(watch.scoreAtEnd, 0);
+        EXPECT_GE(watch.mostICBMs, 3);
+        EXPECT_GE(watch.mostBursts, 2);
+        EXPECT_LT(g.gLeftAmmo + g.gCenterAmmo + g.gRightAmmo, 30);
+        EXPECT_EQ(w.tb.crsrPin(), Rect(0, 0, 511, 341));
+        for (const Toolbox::Control* b : {g.gSetupButton, g.gQuitButton}) EXPECT_EQ(b->hilite, 0);
+    }
 }
 
 } // namespace
