@@ -1,14 +1,21 @@
-// main.cpp — the process entry point of kiv-tesmarok.
-#include <cstdio>
+// main.cpp — the process entry point of kiv-tesmarok: the snapshot runner for
+// "--snapshot DIR", the desktop game for anything else.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "AppDelegate.h"
+#include "game/Game.h"
 #include "headless/ProgramEntry.h"
 
 namespace {
-int startDesktop(const std::vector<std::string>&) {
-    std::fputs("kiv-tesmarok: the desktop game is not built yet; try --snapshot DIR\n", stderr);
-    return 1;
+[[noreturn]] int startDesktop(const std::vector<std::string>&) {
+    // The delegate and the game live until the process ends; run() ends it.
+    auto* delegate = new AppDelegate([](Toolbox& toolbox) {
+        auto game = std::make_unique<Game>(toolbox);
+        game->run();
+    });
+    delegate->run();
 }
 } // namespace
 

@@ -1,0 +1,237 @@
+// AppDelegate.cpp — start-up, the main loop, the keyboard commands, captures and the
+// automatic click.
+#include "AppDelegate.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+#include "headless/Png.h"
+
+namespace {
+constexpr const char* zoomKey = "Zoom";
+constexpr auto framePeriod = std::chrono::microseconds(1'000'000 / 60);
+
+// Five lines: who we are, then how to play.
+constexpr const char* credits =
+    "Kiv Tesmarok 1.0\n"
+    "Missile defence on a one-bit screen, for one or two players.\n"
+    "\n"
+    "Aim with the mouse and click to fire from the centre base.\n"
+    "Space pauses, S turns the sound on or off, 0\u20137 set the volume.";
+
+// The per-user data directory SDL names for us (on Linux under $XDG_DATA_HOME or
+// ~/.local/share); the working directory if there is none.
+std::filesystem::path userDataDirectory() {
+    char* path = SDL_GetPrefPath("", AppDelegate::title);
+    if (path == nullptr) return std::filesystem::current_path();
+    std::filesystem::path directory(path);
+    SDL_free(path);
+    return directory;
+}
+
+// KT_AUTOCLICK's delay in seconds; 1 for anything that is not a finite number.
+double autoClickDelay(const char* text) {
+    const char* end = text + std::char_traits<char>::length(text);
+    double seconds = 0;
+    const auto [stop, error] = std::from_chars(text, end, seconds);
+    if (error != std::errc() || stop != end || !std::isfinite(seconds)) return 1.0;
+    return seconds;
+}
+
+int runGame(void* delegateMain) {
+    auto& [gameMain, toolbox] =
+        *static_cast<std::pair<AppDelegate::GameMain, Toolbox*>*>(delegateMain);
+    gameMain(*toolbox);
+    return 0;
+}
+
+void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+} // namespace
+
+AppDelegate::AppDelegate(GameMain gameMain_)
+    : dataDirectory(userDataDirectory()), preferences(dataDirectory / "Preferences"),
+      host(std::make_shared<AppHost>(dataDirectory, preferences)), gameMain(std::move(gameMain_)) {}
+
+int64_t AppDelegate::zoomForDisplay(std::optional<SDL_Rect> usableArea) {
+    if (!usableArea) return 2;
+    return usableArea->w >= 1024 && usableArea->h >= 724 ? 2 : 1;
+}
+
+void AppDelegate::run() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "kiv-tesmarok: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    startUp();
+    loop();
+    finish();
+}
+
+void AppDelegate::startUp() {
+    // The click that activates the window is also a click for the game.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    const std::optional<int64_t> stored = preferences.integer(zoomKey);
+    SDL_Rect usable{};
+    const bool haveDisplay =
+        SDL_GetNumVideoDisplays() > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    const int64_t zoom = stored == 1 || stored == 2
+                             ? *stored
+                             : zoomForDisplay(haveDisplay ? std::optional(usable) : std::nullopt);
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              static_cast<int>(Screen::width * zoom),
+                              static_cast<int>(Screen::height * zoom), SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) {
+        std::fprintf(stderr, "kiv-tesmarok: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    toolbox = std::make_unique<Toolbox>(host, screen);
+    view = std::make_unique<ScreenView>(screen, *host, window);
+    setZoom(zoom);
+    SDL_RaiseWindow(window);
+    SDL_StartTextInput();
+    sound = std::make_unique<SoundPlayer>(toolbox->sound(), host->alertRequest());
+    startGame();
+
+    const Clock::time_point now = Clock::now();
+    if (const char* directory = std::getenv("KT_CAPTURE")) {
+        captureDirectory = std::filesystem::path(directory);
+        nextCapture = now + captureInterval;
+    }
+    if (const char* delay = std::getenv("KT_AUTOCLICK"))
+        autoClickAt = now + std::chrono::duration_cast<Clock::duration>(
+                                std::chrono::duration<double>(autoClickDelay(delay)));
+}
+
+void AppDelegate::startGame() {
+    // Lives as long as the thread, which is as long as the process.
+    auto* start = new std::pair<GameMain, Toolbox*>(gameMain, toolbox.get());
+    SDL_Thread* thread = SDL_CreateThreadWithStackSize(runGame, title, gameStackBytes, start);
+    if (thread == nullptr) {
+        std::fprintf(stderr, "kiv-tesmarok: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    SDL_DetachThread(thread);
+}
+
+void AppDelegate::loop() {
+    Clock::time_point nextFrame = Clock::now();
+    while (running) {
+        const Clock::time_point now = Clock::now();
+        if (now >= nextFrame) {
+            view->tick();
+            runTimers(now);
+            nextFrame += framePeriod;
+            if (nextFrame < now) nextFrame = now + framePeriod; // after a stall, do not catch up
+        }
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextFrame - Clock::now());
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(0, wait.count()))))
+            continue;
+        do {
+            if (event.type == SDL_QUIT)
+                running = false;
+            else if (event.type != SDL_KEYDOWN || !command(event.key))
+                view->handle(event);
+        } while (SDL_PollEvent(&event));
+    }
+}
+
+// The game thread may be anywhere in the game: nothing it uses is destroyed, and the
+// process ends without running destructors.
+void AppDelegate::finish() {
+    sound.reset(); // closes the audio device and completes any recording
+    SDL_Quit();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+bool AppDelegate::command(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode symbol = key.keysym.sym;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    if ((key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0) {
+        if (key.repeat != 0) return true;
+        if (symbol == SDLK_q) running = false;
+        if (symbol == SDLK_h || symbol == SDLK_m) SDL_MinimizeWindow(window);
+        // By position, so that layouts with shifted digits still have them.
+        if (key.keysym.scancode == SDL_SCANCODE_1) setZoom(1);
+        if (key.keysym.scancode == SDL_SCANCODE_2) setZoom(2);
+        return true;
+    }
+    const bool fullscreenKey =
+        symbol == SDLK_F11 || (alt && (symbol == SDLK_RETURN || symbol == SDLK_KP_ENTER));
+    if (!fullscreenKey && symbol != SDLK_F1 && symbol != SDLK_F12) return false;
+    if (key.repeat != 0) return true;
+    if (fullscreenKey) toggleFullscreen();
+    if (symbol == SDLK_F1) about();
+    if (symbol == SDLK_F12) saveScreenshot();
+    return true;
+}
+
+void AppDelegate::setZoom(int64_t n) {
+    // In fullscreen SDL keeps the size for the return to the window.
+    SDL_SetWindowSize(window, static_cast<int>(Screen::width * n),
+                      static_cast<int>(Screen::height * n));
+    view->invalidate();
+    preferences.setInteger(zoomKey, n);
+}
+
+void AppDelegate::toggleFullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    view->invalidate();
+}
+
+void AppDelegate::about() {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "About Kiv Tesmarok", credits, window);
+}
+
+// The frame buffer as shown, without the cursor, beside the score file.
+void AppDelegate::saveScreenshot() {
+    std::filesystem::path path;
+    std::error_code error;
+    for (int64_t n = 1;; ++n) {
+        char name[48];
+        std::snprintf(name, sizeof name, "screenshot-%03lld.png", static_cast<long long>(n));
+        path = host->pathFor(name);
+        if (!std::filesystem::exists(path, error)) break;
+    }
+    if (writePNG(screen, path.string(), view->pixelScale()))
+        std::printf("screenshot: %s\n", path.string().c_str());
+    else
+        std::printf("screenshot: could not write %s\n", path.string().c_str());
+    std::fflush(stdout);
+}
+
+void AppDelegate::runTimers(Clock::time_point now) {
+    if (captureDirectory && now >= nextCapture) {
+        nextCapture += captureInterval;
+        capture();
+    }
+    if (autoClickAt && now >= *autoClickAt) {
+        autoClickAt.reset();
+        autoClick();
+    }
+}
+
+// The picture as shown, cursor included, at the window's scale. The directory is not
+// made and failures are silent; a failed picture uses up its number all the same.
+void AppDelegate::capture() {
+    const std::vector<uint8_t> png = pngBytes(view->picture(true), view->pixelScale());
+    ++captureCount;
+    char name[48];
+    std::snprintf(name, sizeof name, "app%02lld.png", static_cast<long long>(captureCount));
+    if (!png.empty()) writeBytes(*captureDirectory / name, png);
+}
+
+void AppDelegate::autoClick() {
+    host->mouseDown(autoClickPoint);
+    host->mouseUp(autoClickPoint);
+}

@@ -1,0 +1,83 @@
+// AppDelegate.h — the desktop program: SDL, the window with its screen view, the host
+// bridge, the sound output, the toolbox and the game on a thread of its own, the main
+// loop with its 60 Hz refresh, the program's keyboard commands (SDL has no menu bar),
+// and two aids switched on from the environment: KT_CAPTURE and KT_AUTOCLICK.
+//
+//   auto* delegate = new AppDelegate([](Toolbox& tb) { Game(tb).run(); });
+//   delegate->run(); // ends the process with status 0 when the program quits
+//
+// Everything it makes lives until the process ends: the game thread may still be inside
+// the toolbox when the program quits, so nothing it uses is ever destroyed.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "AppHost.h"
+#include "Preferences.h"
+#include "ScreenView.h"
+#include "SoundPlayer.h"
+#include "quickdraw/Screen.h"
+#include "toolbox/Toolbox.h"
+
+class AppDelegate {
+public:
+    // What the game thread runs on the toolbox; the game's own run() never returns.
+    using GameMain = std::function<void(Toolbox&)>;
+
+    static constexpr const char* title = "Kiv Tesmarok";
+    static constexpr size_t gameStackBytes = 8 * 1024 * 1024;
+    static constexpr auto captureInterval = std::chrono::seconds(3);
+    static constexpr Point autoClickPoint{256, 150};
+
+    explicit AppDelegate(GameMain gameMain);
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // Starts up, runs the main loop until the program quits, closes the audio device and
+    // ends the process with status 0.
+    [[noreturn]] void run();
+
+    // The zoom for a first start: 2 when the display's usable area holds the window at
+    // twice the size with room for a title bar (1024 x 724), else 1; 2 with no display.
+    static int64_t zoomForDisplay(std::optional<SDL_Rect> usableArea);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void startUp();
+    void startGame();
+    void loop();
+    [[noreturn]] void finish();
+    // The program's own keys, which never reach the game; true when the key was one.
+    bool command(const SDL_KeyboardEvent& key);
+    void setZoom(int64_t n);
+    void toggleFullscreen();
+    void about();
+    void saveScreenshot();
+    void runTimers(Clock::time_point now);
+    void capture();
+    void autoClick();
+
+    const std::filesystem::path dataDirectory;
+    Preferences preferences;
+    std::shared_ptr<AppHost> host;
+    Screen screen;
+    std::unique_ptr<Toolbox> toolbox;
+    GameMain gameMain;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<ScreenView> view;
+    std::unique_ptr<SoundPlayer> sound;
+    bool running = true;
+
+    std::optional<std::filesystem::path> captureDirectory; // KT_CAPTURE
+    int64_t captureCount = 0;
+    Clock::time_point nextCapture;
+    std::optional<Clock::time_point> autoClickAt; // KT_AUTOCLICK
+};

@@ -1,0 +1,123 @@
+// AppHost.cpp — the desktop MacHost: a real clock, a 1 ms wait, input under one lock,
+// files in the per-user data directory, the volume in the preferences.
+#include "AppHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "Platform.h"
+
+namespace {
+constexpr const char* volumeKey = "SpeakerVolume";
+}
+
+AppHost::AppHost(std::filesystem::path directory_, Preferences& preferences_)
+    : directory(std::move(directory_)), preferences(preferences_) {}
+
+void AppHost::mouseDown(Point p) {
+    std::lock_guard<std::mutex> guard(lock);
+    mousePosition = p;
+    down = true;
+    clickPending = true;
+    events.push_back(HostEvent::mouseDown(p));
+}
+
+void AppHost::keyDown(uint8_t key) {
+    std::lock_guard<std::mutex> guard(lock);
+    events.push_back(HostEvent::keyDown(key));
+}
+
+void AppHost::mouseMoved(Point p) {
+    std::lock_guard<std::mutex> guard(lock);
+    mousePosition = p;
+}
+
+void AppHost::mouseUp(Point p) {
+    std::lock_guard<std::mutex> guard(lock);
+    mousePosition = p;
+    down = false;
+}
+
+AppHost::CursorState AppHost::cursorState() {
+    std::lock_guard<std::mutex> guard(lock);
+    return CursorState{cursor, pin, mousePosition};
+}
+
+double AppHost::now() { return uptimeSeconds(); }
+
+void AppHost::idle() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+std::optional<HostEvent> AppHost::takeEvent() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (events.empty()) return std::nullopt;
+    const HostEvent event = events.front();
+    events.pop_front();
+    return event;
+}
+
+void AppHost::flushEvents() {
+    std::lock_guard<std::mutex> guard(lock);
+    events.clear();
+    clickPending = false;
+}
+
+MouseState AppHost::mouse() {
+    std::lock_guard<std::mutex> guard(lock);
+    return MouseState{mousePosition, down};
+}
+
+bool AppHost::takeClick() {
+    std::lock_guard<std::mutex> guard(lock);
+    return std::exchange(clickPending, false);
+}
+
+void AppHost::setCursor(CursorKind kind, const Rect& pin_) {
+    std::lock_guard<std::mutex> guard(lock);
+    cursor = kind;
+    pin = pin_;
+}
+
+// The stored value is used as it is, even outside 0-7; only our own writes clamp it.
+int64_t AppHost::soundVolume() { return preferences.integer(volumeKey).value_or(defaultVolume); }
+
+void AppHost::setSoundVolume(int64_t volume) {
+    preferences.setInteger(volumeKey, std::clamp<int64_t>(volume, 0, 7));
+}
+
+std::filesystem::path AppHost::pathFor(const std::string& name) const {
+    std::error_code ignored; // it usually exists; a real failure shows in the read or write
+    std::filesystem::create_directories(directory, ignored);
+    return directory / name;
+}
+
+std::optional<std::vector<uint8_t>> AppHost::readFile(const std::string& name) {
+    std::ifstream in(pathFor(name), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+bool AppHost::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    return writeFileAtomically(pathFor(name), bytes);
+}
+
+// SDL has no system alert sound: the audio output mixes a short tone in its place, so
+// the game thread only raises a flag and never waits for the sound.
+void AppHost::beep() { alertRequested.store(true, std::memory_order_relaxed); }
+
+// The main loop ends the program when it sees the quit event; SDL_PushEvent is safe to
+// call from any thread.
+void AppHost::quit() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}

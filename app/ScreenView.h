@@ -1,0 +1,59 @@
+// ScreenView.h — the window's content: the frame buffer enlarged by a whole number
+// without smoothing, the game's cursor drawn into the picture, and the window's mouse
+// and key input turned into the host bridge's input in screen coordinates.
+//
+// It never calls the game or the toolbox: it reads the frame buffer (under the screen's
+// lock, inside snapshot) and the host's cursor state (under the host's lock), never both
+// at once, and redraws only when the refresh check finds a change.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "AppHost.h"
+#include "ScreenPicture.h"
+#include "quickdraw/Screen.h"
+
+class ScreenView {
+public:
+    ScreenView(Screen& screen, AppHost& host, SDL_Window* window);
+    ~ScreenView();
+    ScreenView(const ScreenView&) = delete;
+    ScreenView& operator=(const ScreenView&) = delete;
+
+    // Mouse, window, key and text events that are not the program's own commands.
+    void handle(const SDL_Event& event);
+    // The refresh check, once per pass of the 60 Hz loop: redraws when something changed.
+    void tick();
+    // Makes the next tick redraw.
+    void invalidate() { refresh.invalidate(); }
+
+    // The picture as the window shows it, the cursor included when the mouse is over the
+    // window and `withCursor` is set.
+    const Screen::Bits& picture(bool withCursor);
+    // Window pixels per screen pixel: the zoom times the display's pixel density.
+    int64_t pixelScale() const;
+
+private:
+    // The picture's place in the window's coordinates (where mouse positions are given).
+    Layout windowLayout() const;
+    Point screenPointAt(int x, int y) const;
+    // The mouse position in window coordinates, also when it is outside the window.
+    Point mouseAnywhere() const;
+    void handleWindowEvent(const SDL_WindowEvent& event);
+    void handleKey(const SDL_KeyboardEvent& event);
+    void handleText(const SDL_TextInputEvent& event);
+    void compose(const std::optional<AppHost::CursorState>& cursor);
+    void draw();
+
+    Screen& screen;
+    AppHost& host;
+    SDL_Window* const window;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr; // 512 x 342 ARGB, streaming
+    RefreshCheck refresh;
+    bool mouseInside = false; // the cursor is drawn only then
+    Screen::Bits bits{};      // the picture being composed
+};

@@ -1,0 +1,103 @@
+// SoundPlayer.cpp — the SDL audio device, its render callback, the alert tone and the
+// optional render log and recording.
+#include "SoundPlayer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "AudioTap.h"
+#include "Platform.h"
+#include "headless/Snapshot.h"
+#include "sound/FTSound.h"
+
+namespace {
+constexpr uint16_t bufferFrames = 1024; // about 21 ms at 48 kHz
+
+// The device's own rate if SDL can say it before opening, else what we prefer.
+int askedRate() {
+    SDL_AudioSpec info{};
+    if (SDL_GetDefaultAudioInfo(nullptr, &info, 0) == 0 && info.freq > 0) return info.freq;
+    return static_cast<int>(SoundPlayer::preferredRate);
+}
+} // namespace
+
+void AlertTone::start(double sampleRate) {
+    length = static_cast<int64_t>(seconds * sampleRate);
+    remaining = length;
+    step = frequency / sampleRate;
+    phase = 0;
+}
+
+void AlertTone::mixInto(float* out, size_t count) {
+    for (size_t i = 0; i < count && remaining > 0; ++i, --remaining) {
+        // A square wave with a falling edge on its loudness, so the end does not click.
+        const float envelope = static_cast<float>(remaining) / static_cast<float>(length);
+        out[i] += (phase < 0.5 ? loudness : -loudness) * envelope;
+        phase += step;
+        if (phase >= 1.0) phase -= 1.0;
+    }
+}
+
+std::string audioLogLine(double uptime, size_t frames, float rms, int buffers) {
+    return "audio " + Snapshot::shortest(uptime) + " frames=" + std::to_string(frames) +
+           " rms=" + Snapshot::shortest(rms) + " bufs=" + std::to_string(buffers) + "\n";
+}
+
+float rootMeanSquare(const float* samples, size_t count) {
+    double sum = 0;
+    for (size_t i = 0; i < count; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    return static_cast<float>(std::sqrt(sum / static_cast<double>(std::max<size_t>(count, 1))));
+}
+
+SoundPlayer::SoundPlayer(FTSound& sound_, std::atomic<bool>& alertRequest_)
+    : sound(sound_), alertRequest(alertRequest_), logging(std::getenv("KT_AUDIOLOG") != nullptr) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) open();
+    if (device == 0) {
+        std::fprintf(stderr, "audio engine: %s\n", SDL_GetError());
+        return;
+    }
+    if (const char* path = std::getenv("KT_TAP")) tap = AudioTap::open(path, rate);
+    SDL_PauseAudioDevice(device, 0);
+}
+
+// Mono float at the device's own rate; SDL converts if the device wants another format.
+void SoundPlayer::open() {
+    SDL_AudioSpec want{};
+    want.freq = askedRate();
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = bufferFrames;
+    want.callback = &SoundPlayer::callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    rate = have.freq > 0 ? have.freq : fallbackRate;
+}
+
+SoundPlayer::~SoundPlayer() {
+    // Closing waits for a running callback, so the tap is fed no more once it returns.
+    if (device != 0) SDL_CloseAudioDevice(device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SoundPlayer::callback(void* self, uint8_t* stream, int length) {
+    static_cast<SoundPlayer*>(self)->render(reinterpret_cast<float*>(stream),
+                                            static_cast<size_t>(length) / sizeof(float));
+}
+
+void SoundPlayer::render(float* out, size_t count) {
+    sound.render(out, count, static_cast<double>(rate));
+    if (alertRequest.exchange(false, std::memory_order_relaxed))
+        alert.start(static_cast<double>(rate));
+    alert.mixInto(out, count);
+    if (tap) tap->push(out, count);
+    if (logging) {
+        const std::string line =
+            audioLogLine(uptimeSeconds(), count, rootMeanSquare(out, count), 1);
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+}

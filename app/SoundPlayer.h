@@ -1,0 +1,73 @@
+// SoundPlayer.h — plays the four-tone synthesizer through an SDL audio device: mono
+// 32-bit float at the device's own rate, the callback pulling each buffer straight from
+// FTSound::render on the audio thread.
+//
+//   SoundPlayer player(toolbox.sound(), host.alertRequest()); // plays at once
+//
+// KT_AUDIOLOG writes one line per rendered buffer to standard error; KT_TAP records the
+// mixed output to a sound file. With no audio device it says so on standard error and
+// the game plays on silently. Destroying the player closes the device.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class AudioTap;
+class FTSound;
+
+// The short tone that stands in for the system alert sound, mixed over the synthesizer's
+// output. Audio thread only.
+class AlertTone {
+public:
+    static constexpr double frequency = 880.0;
+    static constexpr double seconds = 0.15;
+    static constexpr float loudness = 0.25f;
+
+    void start(double sampleRate);
+    // Adds the tone's next samples to out; does nothing once the tone has ended.
+    void mixInto(float* out, size_t count);
+
+private:
+    int64_t remaining = 0; // samples still to sound
+    int64_t length = 0;
+    double step = 0;  // cycles per sample
+    double phase = 0; // in cycles
+};
+
+// "audio <uptime> frames=<n> rms=<rms> bufs=<buffers>\n"; the times and the level in the
+// shortest text that reads back as the same value.
+std::string audioLogLine(double uptime, size_t frames, float rms, int buffers);
+// The root mean square of a buffer (0 for an empty one), as the log reports it.
+float rootMeanSquare(const float* samples, size_t count);
+
+class SoundPlayer {
+public:
+    // Rate asked of a device that does not say its own.
+    static constexpr int64_t preferredRate = 48000;
+    // Rate used when a device reports none.
+    static constexpr int64_t fallbackRate = 44100;
+
+    SoundPlayer(FTSound& sound, std::atomic<bool>& alertRequest);
+    ~SoundPlayer();
+    SoundPlayer(const SoundPlayer&) = delete;
+    SoundPlayer& operator=(const SoundPlayer&) = delete;
+
+    bool playing() const { return device != 0; }
+    int64_t sampleRate() const { return rate; }
+
+private:
+    void open();
+    static void callback(void* self, uint8_t* stream, int length);
+    void render(float* out, size_t count);
+
+    FTSound& sound;
+    std::atomic<bool>& alertRequest;
+    AlertTone alert;
+    const bool logging;
+    int64_t rate = fallbackRate;
+    uint32_t device = 0; // SDL_AudioDeviceID; 0 when none could be opened
+    std::unique_ptr<AudioTap> tap;
+};

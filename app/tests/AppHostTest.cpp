@@ -1,0 +1,86 @@
+// AppHostTest.cpp — the desktop host bridge: clicks and events, the speaker volume and
+// the files in the data directory.
+#include <gtest/gtest.h>
+
+#include "AppHost.h"
+#include "TempDirectory.h"
+
+namespace {
+struct AppHostTest : ::testing::Test {
+    TempDirectory dir;
+    Preferences prefs{dir.path / "Preferences"};
+    AppHost host{dir.path / "Kiv Tesmarok", prefs};
+};
+} // namespace
+
+TEST_F(AppHostTest, StartsWithTheMouseAtItsRestingPlaceAndTheArrow) {
+    EXPECT_EQ(host.mouse().where, Point(256, 170));
+    EXPECT_FALSE(host.mouse().down);
+    const AppHost::CursorState c = host.cursorState();
+    EXPECT_EQ(c.kind, CursorKind::arrow);
+    EXPECT_EQ(c.pin, Rect(0, 0, 511, 341));
+    host.setCursor(CursorKind::cross, Rect(0, 0, 511, 290));
+    EXPECT_EQ(host.cursorState().kind, CursorKind::cross);
+    EXPECT_EQ(host.cursorState().pin, Rect(0, 0, 511, 290));
+}
+
+TEST_F(AppHostTest, TwoClicksQueueTwoEventsButCountOnce) {
+    host.mouseDown(Point(10, 20));
+    host.mouseUp(Point(11, 20));
+    host.mouseDown(Point(30, 40));
+    host.keyDown(113);
+    EXPECT_TRUE(host.takeClick());
+    EXPECT_FALSE(host.takeClick());
+    EXPECT_EQ(host.takeEvent(), HostEvent::mouseDown(Point(10, 20)));
+    EXPECT_EQ(host.takeEvent(), HostEvent::mouseDown(Point(30, 40)));
+    EXPECT_EQ(host.takeEvent(), HostEvent::keyDown(113));
+    EXPECT_EQ(host.takeEvent(), std::nullopt);
+}
+
+TEST_F(AppHostTest, FlushingForgetsTheClickButNotTheHeldButton) {
+    host.mouseDown(Point(5, 6));
+    host.flushEvents();
+    EXPECT_EQ(host.takeEvent(), std::nullopt);
+    EXPECT_FALSE(host.takeClick());
+    EXPECT_TRUE(host.mouse().down) << "held until the release";
+    host.mouseUp(Point(600, -3));
+    EXPECT_FALSE(host.mouse().down);
+    EXPECT_EQ(host.mouse().where, Point(600, -3)) << "the host keeps the unclipped position";
+    EXPECT_EQ(host.takeEvent(), std::nullopt) << "a release queues nothing";
+}
+
+TEST_F(AppHostTest, TheVolumeDefaultsToFiveAndIsClampedWhenStored) {
+    EXPECT_EQ(host.soundVolume(), 5);
+    struct Case {
+        int64_t set, stored;
+    };
+    for (const Case c : {Case{9, 7}, Case{-3, 0}, Case{4, 4}, Case{7, 7}, Case{0, 0}}) {
+        SCOPED_TRACE(c.set);
+        host.setSoundVolume(c.set);
+        EXPECT_EQ(host.soundVolume(), c.stored);
+        EXPECT_EQ(Preferences(dir.path / "Preferences").integer("SpeakerVolume"), c.stored);
+    }
+}
+
+TEST_F(AppHostTest, FilesRoundTripAcrossRestartsInTheDataDirectory) {
+    EXPECT_EQ(host.readFile("KTscores"), std::nullopt);
+    const std::vector<uint8_t> bytes{0, 1, 2, 255, 0, 7};
+    ASSERT_TRUE(host.writeFile("KTscores", bytes));
+    EXPECT_EQ(host.readFile("KTscores"), bytes);
+    AppHost restarted(dir.path / "Kiv Tesmarok", prefs);
+    EXPECT_EQ(restarted.readFile("KTscores"), bytes);
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "Kiv Tesmarok" / "KTscores"));
+}
+
+TEST_F(AppHostTest, AWriteThatCannotHappenAnswersFalse) {
+    TempDirectory::write(dir.path / "blocker", "");
+    AppHost blocked(dir.path / "blocker" / "Kiv Tesmarok", prefs);
+    EXPECT_FALSE(blocked.writeFile("KTscores", {1, 2, 3}));
+    EXPECT_EQ(blocked.readFile("KTscores"), std::nullopt);
+}
+
+TEST_F(AppHostTest, BeepOnlyRaisesTheAlertFlag) {
+    EXPECT_FALSE(host.alertRequest().load());
+    host.beep();
+    EXPECT_TRUE(host.alertRequest().exchange(false));
+}
