@@ -1,0 +1,157 @@
+// WholeGameTest.cpp — whole games played headless from the main program with a script
+// that never fires: one player to "GAME OVER" with the score file kept as start-up made
+// it, a score of 12000 entered in the top ten through the name dialog, and two players
+// taking turns after one of them has lost.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialogs/Dialog.h"
+#include "scores/HighScores.h"
+#include "support/GameWorld.h"
+
+namespace {
+
+constexpr double tick = 1.0 / 60.0;
+constexpr double gameLimit = 3000.0; // virtual seconds; a game without firing takes minutes
+
+// What the watcher saw of a game, tick by tick.
+struct GameLog {
+    std::vector<int64_t> wavePlayers; // gPlayer at the start of every played wave
+    int64_t gameOvers1 = 0, gameOvers2 = 0;
+    bool started = false;
+    int64_t lastWaveOn = 0, lastCities1 = 0, lastCities2 = 0;
+};
+
+class WholeGame : public ::testing::Test {
+protected:
+    GameWorld w;
+    Game& g = w.game;
+    GameLog log;
+    // Called on every tick while a game is under way, after the log is updated.
+    std::function<void(ScriptHost&)> onTick = [](ScriptHost&) {};
+
+    void SetUp() override {
+        g.gTitle = "KIV TESMAROK 1.0";
+        g.gScoresName = "KTscores";
+        w.host->at(0.5, ScriptHost::click(Point(256, 150))); // past the notice
+    }
+
+    // Presses a start button at `at` and watches the game it starts until it ends.
+    std::string play(Toolbox::Control* Game::*button, double at) {
+        w.host->at(at, ScriptHost::call([this, button](ScriptHost& host) {
+                       host.at(host.time(), ScriptHost::click(w.centreOf(*(g.*button))));
+                   }));
+        watch(at);
+        return w.runMain(gameLimit);
+    }
+
+    void watch(double at) {
+        w.host->at(at, ScriptHost::call([this](ScriptHost& host) {
+                       if (g.gInGame != 0) {
+                           log.started = true;
+                           if (g.gWaveOn != 0 && log.lastWaveOn == 0)
+                               log.wavePlayers.push_back(g.gPlayer);
+                           if (g.gCitiesLeft1 == -1 && log.lastCities1 != -1) ++log.gameOvers1;
+                           if (g.gCitiesLeft2 == -1 && log.lastCities2 != -1) ++log.gameOvers2;
+                           log.lastWaveOn = g.gWaveOn;
+                           log.lastCities1 = g.gCitiesLeft1;
+                           log.lastCities2 = g.gCitiesLeft2;
+                           onTick(host);
+                       } else if (log.started) {
+                           throw GameStop{"game over"};
+                       }
+                       watch(host.time() + tick);
+                   }));
+    }
+
+    std::vector<uint8_t> emptyTableFile() const {
+        std::vector<HighScore> table(10, HighScore{0, " "});
+        return ScoreFile::bytes(table);
+    }
+};
+
+TEST_F(WholeGame, OnePlayerWithoutFiringLosesAndTheFileKeepsTheEmptyTable) {
+    std::vector<uint8_t> atStart;
+    w.host->at(2.0, ScriptHost::call([&](ScriptHost& host) { atStart = host.files["KTscores"]; }));
+    bool pictured = false;
+    onTick = [&](ScriptHost&) {
+        if (g.gCitiesLeft1 == -1 && !pictured) {
+            w.writePicture("whole-game-over");
+            pictured = true;
+        }
+    };
+    EXPECT_EQ(play(&Game::g1PlayerButton, 3.0), "game over");
+    EXPECT_EQ(atStart, emptyTableFile()); // created at start-up
+    EXPECT_EQ(w.host->files["KTscores"], emptyTableFile());
+    EXPECT_LT(g.gScore1, 10000);
+    EXPECT_GT(g.gScore1, 0); // the bonus for unfired interceptors, at least
+    EXPECT_EQ(g.gCitiesLeft1, -1);
+    EXPECT_EQ(log.gameOvers1, 1);
+    EXPECT_EQ(log.gameOvers2, 0);
+    EXPECT_GE(log.wavePlayers.size(), 1u);
+    for (const int64_t player : log.wavePlayers) EXPECT_EQ(player, 1);
+    EXPECT_EQ(g.gWave1, 1 + static_cast<int64_t>(log.wavePlayers.size()));
+    EXPECT_EQ(g.gScores[0].score, 0);
+    EXPECT_EQ(g.gHighScore, 0);
+}
+
+TEST_F(WholeGame, AScoreOf12000IsNamedEnteredAndWritten) {
+    std::string askedFor;
+    bool answered = false;
+    onTick = [&](ScriptHost& host) {
+        // While "GAME OVER" stands, the score becomes 12000, as if the player had earned it.
+        if (g.gCitiesLeft1 == -1) g.gScore1 = 12000;
+        const auto dialog = host.dialog();
+        if (dialog && dialog->id() == 301 && !answered) {
+            answered = true;
+            askedFor = dialog->param0();
+            host.at(host.time() + 0.2, ScriptHost::typeText("ACE"));
+            host.at(host.time() + 0.3, ScriptHost::call([this](ScriptHost&) {
+                        w.writePicture("whole-game-name-entry");
+                    }));
+            host.at(host.time() + 0.4, ScriptHost::key("\r"));
+        }
+    };
+    EXPECT_EQ(play(&Game::g1PlayerButton, 3.0), "game over");
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(askedFor, "1");
+    EXPECT_EQ(g.gScores[0].score, 12000);
+    EXPECT_EQ(g.gScores[0].name, "ACE");
+    EXPECT_EQ(g.gHighScore, 12000);
+    for (size_t k = 1; k < 10; ++k) {
+        EXPECT_EQ(g.gScores[k].score, 0);
+        EXPECT_EQ(g.gScores[k].name, " ");
+    }
+    std::vector<uint8_t> expected = emptyTableFile();
+    const std::vector<uint8_t> first = {0x00, 0x00, 0x2E, 0xE0, 'A', 'C', 'E', 0, 0};
+    std::copy(first.begin(), first.end(), expected.begin());
+    ASSERT_EQ(w.host->files["KTscores"].size(), 260u);
+    EXPECT_EQ(w.host->files["KTscores"], expected);
+}
+
+TEST_F(WholeGame, TwoPlayersTakeTurnsAfterOneHasLost) {
+    // Player 1's last city goes at the end of the first wave.
+    onTick = [&](ScriptHost&) {
+        if (log.wavePlayers.size() == 1 && g.gWaveOn == 0 && g.gCitiesLeft1 > 0) {
+            for (City& city : g.gCities1) city.alive = 0;
+            g.gCitiesLeft1 = 0;
+        }
+    };
+    EXPECT_EQ(play(&Game::g2PlayerButton, 3.0), "game over");
+    EXPECT_EQ(g.gTwoPlayers, 1);
+    EXPECT_EQ(log.gameOvers1, 1);
+    EXPECT_EQ(log.gameOvers2, 1);
+    EXPECT_EQ(g.gCitiesLeft1, -1);
+    EXPECT_EQ(g.gCitiesLeft2, -1);
+    ASSERT_GE(log.wavePlayers.size(), 3u);
+    EXPECT_EQ(log.wavePlayers[0], 1);
+    for (size_t k = 1; k < log.wavePlayers.size(); ++k) EXPECT_EQ(log.wavePlayers[k], 2);
+    // Player 1 kept taking turns (each a wave number) without playing them.
+    EXPECT_EQ(g.gWave1, g.gWave2);
+    EXPECT_EQ(g.gWave2, 1 + static_cast<int64_t>(log.wavePlayers.size()) - 1);
+}
+
+} // namespace
