@@ -132,6 +132,56 @@ TEST_F(WholeGame, AScoreOf12000IsNamedEnteredAndWritten) {
     EXPECT_EQ(w.host->files["KTscores"], expected);
 }
 
+// Start-up finds a short score file: the alert offers Retry and Cancel; after Cancel
+// the run keeps its table in memory and never writes over the file, even for 12000.
+TEST_F(WholeGame, ADeclinedReadLeavesTheScoreFileAloneForTheRun) {
+    const std::vector<uint8_t> shortFile(100, 0x33);
+    w.host->files["KTscores"] = shortFile;
+    std::vector<std::string> alerts;
+    const auto answerAlert = [&](ScriptHost& host, int64_t item) {
+        if (const auto dialog = host.dialog()) alerts.push_back(dialog->param0());
+        host.at(host.time(), ScriptHost::dialogItem(item));
+    };
+    w.host->at(1.0, ScriptHost::call([&](ScriptHost& host) { answerAlert(host, 2); }));
+    w.host->at(2.0, ScriptHost::call([&](ScriptHost& host) { answerAlert(host, 1); }));
+    bool answered = false;
+    onTick = [&](ScriptHost& host) {
+        if (g.gCitiesLeft1 == -1) g.gScore1 = 12000;
+        const auto dialog = host.dialog();
+        if (dialog && dialog->id() == 301 && !answered) {
+            answered = true;
+            host.at(host.time() + 0.2, ScriptHost::typeText("ACE"), ScriptHost::key("\r"));
+        }
+    };
+    EXPECT_EQ(play(&Game::g1PlayerButton, 3.0), "game over");
+    const std::vector<std::string> expected(2, "Could not read file, Error = -39");
+    EXPECT_EQ(alerts, expected); // Retry read it again, Cancel went on
+    EXPECT_EQ(g.gScoresRead, 0);
+    EXPECT_EQ(g.gScoresOK, 0);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(g.gScores[0].score, 12000);
+    EXPECT_EQ(g.gScores[0].name, "ACE");
+    EXPECT_EQ(w.host->files["KTscores"], shortFile);
+}
+
+// Retry reads the file again: one that has been put right meanwhile is taken.
+TEST_F(WholeGame, RetryReadsAFileThatWasPutRight) {
+    w.host->files["KTscores"] = std::vector<uint8_t>(259, 0);
+    std::vector<HighScore> table(10, HighScore{0, " "});
+    table[0] = {31000, "Top"};
+    const std::vector<uint8_t> good = ScoreFile::bytes(table);
+    w.host->at(1.0, ScriptHost::call([&](ScriptHost& host) {
+                   host.files["KTscores"] = good;
+                   host.at(host.time(), ScriptHost::dialogItem(2));
+               }));
+    w.host->at(2.0, ScriptHost::call([](ScriptHost&) { throw GameStop{"read"}; }));
+    EXPECT_EQ(w.runMain(gameLimit), "read");
+    EXPECT_EQ(g.gScoresRead, 1);
+    EXPECT_EQ(g.gHighScore, 31000);
+    EXPECT_EQ(g.gScores[0].name, "Top");
+    EXPECT_EQ(w.host->files["KTscores"], good);
+}
+
 TEST_F(WholeGame, TwoPlayersTakeTurnsAfterOneHasLost) {
     // Player 1's last city goes at the end of the first wave.
     onTick = [&](ScriptHost&) {
