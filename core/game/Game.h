@@ -230,7 +230,7 @@ public:
     // Ends ICBM i (landed, split or destroyed): its trail goes, the wave has one fewer.
     void EndICBM(int64_t i);
 
-    // --- Explosions, smart bombs and the plane (Explosions.cpp) ---
+    // --- Explosions, smart bombs and the plane (Explosions.cpp, Bombs.cpp, Plane.cpp) ---
     void StartExplosion(int64_t x, int64_t y, int64_t lethal);
     void MoveExplosions(int64_t elapsed);
     void DrawBurst(int64_t k, int64_t x, int64_t y);
