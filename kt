@@ -51,12 +51,21 @@ bench)
     cmake --build --preset release --target kt_bench -j "$(jobs)" >/dev/null
     exec build/release/bench/kt_bench
     ;;
+soak)
+    [ -n "${2:-}" ] || { echo "usage: ./kt soak HOURS [SEED]" >&2; exit 2; }
+    need_packages "${BUILD_PACKAGES[@]}"
+    [ -f build/soak/CMakeCache.txt ] || cmake --preset soak >/dev/null
+    cmake --build --preset soak --target test_game -j "$(jobs)" >/dev/null
+    export KT_SOAK_HOURS="$2"
+    [ -z "${3:-}" ] || export KT_SOAK_SEED="$3"
+    exec build/soak/tests/test_game --gtest_filter=Soak.Hours --gtest_brief=1
+    ;;
 format)
     need_packages clang-format
     git ls-files '*.cpp' '*.h' | xargs clang-format -i
     ;;
 *)
-    echo "usage: ./kt play | test | bench | format" >&2
+    echo "usage: ./kt play | test | bench | soak HOURS [SEED] | format" >&2
     exit 2
     ;;
 esac
