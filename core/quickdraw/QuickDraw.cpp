@@ -2,6 +2,7 @@
 #include "quickdraw/QuickDraw.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "quickdraw/SystemResources.h"
 
@@ -39,6 +40,13 @@ void QuickDraw::fillRect(const Rect& rect, Pat pat) {
     const Rect r = rect.offsetBy(port.origin).intersection(clipRect(port));
     if (r.isEmpty()) return;
     screen.draw([&](Screen::Bits& bits) {
+        // Whole rows in black or white are one run of bytes: the playfield's clearing
+        // then costs about what a memset of it does.
+        if (pat != Pat::gray && r.left == 0 && r.right == Screen::width) {
+            std::memset(bits.data() + r.top * Screen::rowBytes, pat == Pat::black ? 0xFF : 0x00,
+                        static_cast<size_t>((r.bottom - r.top) * Screen::rowBytes));
+            return;
+        }
         for (int64_t v = r.top; v < r.bottom; ++v) {
             const int64_t localV = v - port.origin.v;
             if (pat != Pat::gray) {
