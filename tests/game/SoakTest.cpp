@@ -113,6 +113,54 @@ void playAll(const std::vector<Job>& jobs, int64_t workers,
     for (std::thread& t : threads) t.join();
 }
 
+// The checker itself: each rule, broken on purpose in a game just begun, is named.
+TEST(Soak, InvariantsNameWhatBroke) {
+    struct Case {
+        const char* expected; // the start of the report
+        std::function<void(Game&)> breakIt;
+    };
+    const Case cases[] = {
+        {"gICBMs=16", [](Game& g) { g.gICBMs = g.gICBMsLeft = 16; }},
+        {"gABMs=-1", [](Game& g) { g.gABMs = -1; }},
+        {"gBombs=6", [](Game& g) { g.gBombs = g.gBombsLeft = 6; }},
+        {"gBursts=61", [](Game& g) { g.gBursts = 61; }},
+        {"gICBMsLeft=2 below gICBMs=3", [](Game& g) { g.gICBMs = 3, g.gICBMsLeft = 2; }},
+        {"gBombsLeft=0 below gBombs=1", [](Game& g) { g.gBombs = 1, g.gBombsLeft = 0; }},
+        {"centre base ammo=11", [](Game& g) { g.gCenterAmmo = g.gCenterShown = 11; }},
+        {"left base ammo=5 shown=4 during a wave",
+         [](Game& g) { g.gWaveOn = 1, g.gLeftAmmo = 5, g.gLeftShown = 4; }},
+        {"player 1 cities left=5 standing=6", [](Game& g) { g.gCitiesLeft1 = 5; }},
+        {"player 2 cities left=-1 standing=6", [](Game& g) { g.gCitiesLeft2 = -1; }},
+        {"a score fell within a game: 500 0 to 400 0", [](Game& g) { g.gScore1 = 400; }},
+        {"synthesizer duration=-1", [](Game& g) { g.tb.sound().setDuration(-1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        GameMachine m(0.0);
+        Game& g = m.game;
+        g.gInGame = 1;
+        g.gCitiesLeft1 = g.gCitiesLeft2 = 6;
+        g.gScore1 = 500;
+        GameInvariants invariants;
+        ASSERT_EQ(invariants.check(g), "");
+        c.breakIt(g);
+        EXPECT_TRUE(invariants.check(g).starts_with(c.expected)) << invariants.check(g);
+    }
+}
+
+TEST(Soak, ScoresStartAgainOnlyWithAGame) {
+    GameMachine m(0.0);
+    Game& g = m.game;
+    g.gStartLevel1 = 2, g.gStartLevel2 = 1;
+    g.gScore1 = 12000, g.gScore2 = 300, g.gWave1 = 6, g.gWave2 = 2;
+    GameInvariants invariants;
+    ASSERT_EQ(invariants.check(g), "");
+    g.gScore1 = 0, g.gScore2 = 0, g.gWave1 = 3, g.gWave2 = 1; // what NewGame and PlayGame set
+    g.gInGame = 1, g.gCitiesLeft1 = g.gCitiesLeft2 = 6;
+    EXPECT_EQ(invariants.check(g), "");
+    EXPECT_EQ(invariants.gamesBegun(), 1);
+}
+
 TEST(Soak, EightSeeds) {
     std::vector<Job> jobs;
     for (uint64_t seed = 1; seed <= 8; ++seed) jobs.push_back(Job{seed, 600.0});
