@@ -46,10 +46,9 @@ test)
     done
     ;;
 bench)
-    need_packages "${BUILD_PACKAGES[@]}"
+    need_packages "${BUILD_PACKAGES[@]}" time python3
     build release >/dev/null
-    cmake --build --preset release --target kt_bench -j "$(jobs)" >/dev/null
-    exec build/release/bench/kt_bench
+    exec bench/report.sh
     ;;
 soak)
     [ -n "${2:-}" ] || { echo "usage: ./kt soak HOURS [SEED]" >&2; exit 2; }

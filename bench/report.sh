@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# report.sh — the benchmark report: runs the Google Benchmark suite and the whole
+# program's default snapshot run under /usr/bin/time -v, and writes one Markdown table
+# to bench/REPORT.md (the README includes it). Every figure stands next to what it is
+# compared with, measured in the same run, on the machine named in the table.
+#
+# ./kt bench builds the release preset and runs this; it expects build/release built.
+# The desktop's idle figure comes from the last desktop_e2e run of ./kt test (dev build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+PYTHON=/usr/bin/python3
+
+build=build/release
+bench=$build/bench/kt_bench
+program=$build/app/kiv-tesmarok
+for f in "$bench" "$program" /usr/bin/time; do
+    [ -x "$f" ] || { echo "report.sh: $f is missing (./kt bench builds it)" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$bench" --benchmark_out="$work/bench.json" --benchmark_out_format=json
+
+# The whole program: the default snapshot run, and a bare process of the same build for
+# the memory it starts with.
+/usr/bin/time -v "$program" --snapshot "$work/snapshot" 2>"$work/snapshot.time" >/dev/null
+/usr/bin/time -v "$bench" --benchmark_list_tests 2>"$work/bare.time" >/dev/null
+
+desktop_log=build/dev/Testing/Temporary/LastTest.log
+desktop_line=$(grep -h "desktop_e2e: idle on the notice screen:" "$desktop_log" 2>/dev/null | tail -n 1 || true)
+desktop_date=$( [ -f "$desktop_log" ] && date -r "$desktop_log" '+%Y-%m-%d %H:%M' || true)
+
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+export KT_MACHINE="${cpu:-unknown CPU}, nproc $(nproc)"
+export KT_COMMIT=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+export KT_DESKTOP_LINE="$desktop_line" KT_DESKTOP_DATE="$desktop_date"
+
+"$PYTHON" - "$work" >bench/REPORT.md <<'EOF'
+import json, os, re, sys
+from datetime import datetime
+
+work = sys.argv[1]
+runs = {b["name"]: b for b in json.load(open(f"{work}/bench.json"))["benchmarks"]}
+machine = os.environ["KT_MACHINE"]
+TICK_US = 1e6 / 60
+
+def us(name):
+    b = runs[name]
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
+    return b["real_time"] * scale
+
+def timed(path):
+    text = open(path).read()
+    wall = re.search(r"Elapsed \(wall clock\) time.*: (?:(\d+):)?(\d+):([\d.]+)", text)
+    h, m, s = wall.groups()
+    seconds = int(h or 0) * 3600 + int(m) * 60 + float(s)
+    kb = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1))
+    return seconds, kb / 1024
+
+def time_text(v_us):
+    if v_us < 1:
+        return f"{v_us * 1000:.0f} ns"
+    if v_us < 1000:
+        return f"{v_us:.1f} µs"
+    return f"{v_us / 1000:.2f} ms"
+
+rows = []
+def row(figure, measured, against, ratio):
+    rows.append(f"| {figure} | {measured} | {against} | {ratio} | {machine} |")
+
+render = runs["BM_FTSoundRender/4096"]["x_realtime"]
+row("`render`, 4,096 samples at 48 kHz, four voices", f"{render:,.0f} s of sound per s",
+    "real time (1 s per s)", f"{render:,.0f}× real time")
+
+wave = us("BM_WavePassPoolsFull")
+row("a full wave pass (pools full, wave 14)", f"{time_text(wave)} per tick",
+    f"the 60 Hz tick ({time_text(TICK_US)})", f"{100 * wave / TICK_US:.2f}% of a tick (budget 1%)")
+
+fill, memset = us("BM_FillRectPlayfield"), us("BM_MemsetPlayfield")
+row("`fillRect` of the whole playfield (rows 0–316)", time_text(fill),
+    f"`memset` of the same 20,288 bytes ({time_text(memset)})",
+    f"{fill / memset:.2f}× (limit 3×){'' if fill / memset <= 3 else ' — OVER'}")
+
+for size in (12, 48):
+    t = us(f"BM_DrawString40/{size}")
+    row(f"`drawString` of a 40-character line at {size}", time_text(t),
+        f"the 60 Hz tick ({time_text(TICK_US)})", f"{100 * t / TICK_US:.2f}% of a tick")
+
+for scale in (1, 2):
+    png, z = us(f"BM_PngBytes/{scale}"), us(f"BM_Compress2Level9/{scale}")
+    size = runs[f"BM_PngBytes/{scale}"]["png_bytes"]
+    row(f"`writePNG` (`pngBytes`) of the full screen at scale {scale}",
+        f"{time_text(png)}, {size:,.0f} bytes",
+        f"zlib `compress2` level 9 of the same raw image ({time_text(z)})", f"{png / z:.2f}×")
+
+wall, peak = timed(f"{work}/snapshot.time")
+_, bare = timed(f"{work}/bare.time")
+row("the default snapshot run (`--snapshot DIR`), wall time", f"{wall:.2f} s",
+    "the 120 s of virtual time its game plays", f"{120 / wall:,.0f}× real time")
+row("the default snapshot run, peak memory", f"{peak:.1f} MiB",
+    f"a bare process of the same build (`kt_bench --benchmark_list_tests`, {bare:.1f} MiB)",
+    f"{peak / bare:.1f}×")
+
+line = os.environ.get("KT_DESKTOP_LINE", "")
+found = re.search(r"([\d.]+)% of one core over (\d+) s", line)
+if found:
+    row("the desktop's idle CPU (notice screen, still mouse) — **from the last `./kt test` "
+        f"(desktop_e2e, dev build, {os.environ['KT_DESKTOP_DATE']}), not this run**",
+        f"{found.group(1)}% over {found.group(2)} s", "one core (100%)",
+        f"{float(found.group(1)) / 100:.3f} of a core (limit 2%)")
+else:
+    row("the desktop's idle CPU — **not measured: run `./kt test` (desktop_e2e prints it)**",
+        "—", "one core (100%)", "—")
+
+print("<!-- Written by ./kt bench (bench/report.sh); do not edit by hand. -->")
+print(f"Benchmarks of commit `{os.environ['KT_COMMIT']}`, "
+      f"{datetime.now().strftime('%Y-%m-%d %H:%M')}, release build.\n")
+print("| Figure | Measured | Compared against (same run) | Ratio | Machine |")
+print("|---|---|---|---|---|")
+print("\n".join(rows))
+EOF
+echo "report.sh: wrote bench/REPORT.md"
