@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "scores/MacRoman.h"
+#include "quickdraw/Utf8.h"
+#include "toolbox/MacRoman.h"
 
 std::optional<uint8_t> keyForKeycode(SDL_Keycode key) {
     switch (key) {

@@ -10,7 +10,8 @@
 #include <string_view>
 
 #include "Check.h"
-#include "scores/MacRoman.h"
+#include "quickdraw/Utf8.h"
+#include "toolbox/MacRoman.h"
 
 namespace {
 

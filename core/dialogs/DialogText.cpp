@@ -1,6 +1,9 @@
 // DialogText.cpp — characters, word wrap and edit-field keys.
 #include "dialogs/DialogText.h"
 
+#include "quickdraw/Utf8.h"
+#include "toolbox/MacRoman.h"
+
 #include <algorithm>
 
 namespace {
@@ -18,10 +21,11 @@ size_t characterOffset(std::string_view text, int64_t index) {
     return text.size();
 }
 
-// The character U+0000-U+00FF of a key byte, in UTF-8.
+// The character of a key byte (the machine's keys speak Mac OS Roman), in UTF-8.
 std::string characterForKey(uint8_t key) {
-    if (key < 0x80) return std::string(1, static_cast<char>(key));
-    return {static_cast<char>(0xC0 | (key >> 6)), static_cast<char>(0x80 | (key & 0x3F))};
+    std::string character;
+    Utf8::append(character, MacRoman::table[key]);
+    return character;
 }
 
 std::vector<std::string_view> splitAtSpaces(std::string_view text) {

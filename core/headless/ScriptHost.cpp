@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "dialogs/Dialog.h"
+#include "quickdraw/Utf8.h"
 #include "toolbox/Toolbox.h"
 
 uint8_t ScriptHost::keyByte(const std::string& character) {
@@ -16,18 +17,15 @@ uint8_t ScriptHost::keyByte(const std::string& character) {
 }
 
 namespace {
-// Splits UTF-8 text into characters as typed. A carriage return followed by a line
-// feed is one character; otherwise each code point is one (combining marks are not
-// joined: they are typed as "?" like every other character beyond ASCII).
+// Splits UTF-8 text into characters as typed: a carriage return followed by a line feed
+// is one character, otherwise each code point is one (combining marks are not joined;
+// like every character beyond ASCII they type as "?").
 std::vector<std::string> characters(const std::string& s) {
     std::vector<std::string> out;
     for (size_t i = 0; i < s.size();) {
-        const auto lead = static_cast<unsigned char>(s[i]);
-        size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (s.compare(i, 2, "\r\n") == 0) len = 2;
-        len = std::min(len, s.size() - i);
-        out.push_back(s.substr(i, len));
-        i += len;
+        const size_t length = s.compare(i, 2, "\r\n") == 0 ? 2 : Utf8::step(s, i).length;
+        out.push_back(s.substr(i, length));
+        i += length;
     }
     return out;
 }

@@ -6,6 +6,8 @@
 // outline and the underline can only be worked out from the whole string's pixels.
 #include "quickdraw/Font.h"
 
+#include "quickdraw/Utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -47,52 +49,19 @@ void require(bool holds, const std::string& fault) {
     if (!holds) throw FontError("malformed font resource: " + fault);
 }
 
-// One Unicode scalar value decoded from UTF-8, or -1 for a byte that does not start a
-// well-formed sequence (stray continuation, truncated, overlong, surrogate, too large).
-struct Decoded {
-    int64_t scalar;
-    size_t length;
-};
-
-Decoded decodeUtf8(std::string_view text, size_t at) {
-    const auto lead = static_cast<uint8_t>(text[at]);
-    if (lead < 0x80) return {lead, 1};
-    size_t length = 0;
-    int64_t value = 0;
-    int64_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, smallest = 0x10000;
-    } else {
-        return {-1, 1};
-    }
-    if (at + length > text.size()) return {-1, 1};
-    for (size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<uint8_t>(text[at + k]);
-        if ((next & 0xC0) != 0x80) return {-1, 1};
-        value = value << 6 | (next & 0x3F);
-    }
-    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-    if (value < smallest || value > 0x10FFFF || surrogate) return {-1, 1};
-    return {value, length};
-}
-
 // The font's character code for a scalar value: ASCII as itself, the copyright sign as
 // its Macintosh code, everything else (and every malformed byte) as "?".
-int64_t characterCode(int64_t scalar) {
-    if (scalar >= 0 && scalar < 128) return scalar;
+int64_t characterCode(char32_t scalar) {
+    if (scalar < 128) return scalar;
     if (scalar == 0xA9) return copyrightSign;
     return questionMark;
 }
 
 template <typename Each> void forEachCode(std::string_view text, Each&& each) {
     for (size_t at = 0; at < text.size();) {
-        const Decoded d = decodeUtf8(text, at);
-        each(characterCode(d.scalar));
-        at += d.length;
+        const Utf8::Step step = Utf8::step(text, at);
+        each(characterCode(step.character));
+        at += step.length;
     }
 }
 

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "scores/MacRoman.h"
+#include "quickdraw/Utf8.h"
+#include "toolbox/MacRoman.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 
 #include "dialogs/Dialog.h"
 #include "game/Game.h"
-#include "scores/MacRoman.h"
+#include "quickdraw/Utf8.h"
+#include "toolbox/MacRoman.h"
 
 namespace {
 

@@ -42,7 +42,7 @@ TEST(ModalDialog, EditingKeys) {
         {"a" + e + "c", {2, 2}, backspace, "ac", {1, 1}, 2},
         {"abc", {0, 3}, 'x', "x", {1, 1}, 2},
         {"ab", {1, 1}, 'Z', "aZb", {2, 2}, 2},
-        {"ab", {2, 2}, 0xE9, "ab" + e, {3, 3}, 2}, // bytes 128-255 are U+0080-U+00FF
+        {"ab", {2, 2}, 0x8E, "ab" + e, {3, 3}, 2}, // keys speak Mac OS Roman: 0x8E is é
         {e + "b", {1, 1}, ' ', e + " b", {2, 2}, 2},
         {"ab", {7, 9}, 'x', "abx", {3, 3}, 2}, // a selection past the end is cut to it
         {"abc", {3, 3}, right, "abc", {3, 3}, 2},

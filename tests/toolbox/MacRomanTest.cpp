@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "scores/MacRoman.h"
+#include "quickdraw/Utf8.h"
+#include "toolbox/MacRoman.h"
 
 namespace {
 
