@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 #include "headless/Png.h"
 
@@ -33,15 +34,6 @@ std::filesystem::path userDataDirectory() {
     return directory;
 }
 
-// KT_AUTOCLICK's delay in seconds; 1 for anything that is not a finite number.
-double autoClickDelay(const char* text) {
-    const char* end = text + std::char_traits<char>::length(text);
-    double seconds = 0;
-    const auto [stop, error] = std::from_chars(text, end, seconds);
-    if (error != std::errc() || stop != end || !std::isfinite(seconds)) return 1.0;
-    return seconds;
-}
-
 int runGame(void* delegateMain) {
     auto& [gameMain, toolbox] =
         *static_cast<std::pair<AppDelegate::GameMain, Toolbox*>*>(delegateMain);
@@ -59,6 +51,14 @@ void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
 AppDelegate::AppDelegate(GameMain gameMain_)
     : dataDirectory(userDataDirectory()), preferences(dataDirectory / "Preferences"),
       host(std::make_shared<AppHost>(dataDirectory, preferences)), gameMain(std::move(gameMain_)) {}
+
+double AppDelegate::autoClickDelay(const char* text) {
+    const char* end = text + std::char_traits<char>::length(text);
+    double seconds = 0;
+    const auto [stop, error] = std::from_chars(text, end, seconds);
+    if (error != std::errc() || stop != end || !std::isfinite(seconds)) return 1.0;
+    return seconds;
+}
 
 int64_t AppDelegate::zoomForDisplay(std::optional<SDL_Rect> usableArea) {
     if (!usableArea) return 2;
@@ -121,27 +121,29 @@ void AppDelegate::startGame() {
     SDL_DetachThread(thread);
 }
 
+// One pass per frame: the events that came meanwhile, the refresh check and the timers,
+// then sleep to the next frame. (SDL_WaitEventTimeout would wake the thread at once for
+// events, but once an audio device is open SDL 2.26 turns it into a poll every
+// millisecond, which costs more than the frame's wait of input.)
 void AppDelegate::loop() {
     Clock::time_point nextFrame = Clock::now();
     while (running) {
-        const Clock::time_point now = Clock::now();
-        if (now >= nextFrame) {
-            view->tick();
-            runTimers(now);
-            nextFrame += framePeriod;
-            if (nextFrame < now) nextFrame = now + framePeriod; // after a stall, do not catch up
-        }
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextFrame - Clock::now());
         SDL_Event event;
-        if (!SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(0, wait.count()))))
-            continue;
-        do {
-            if (event.type == SDL_QUIT)
-                running = false;
-            else if (event.type != SDL_KEYDOWN || !command(event.key))
-                view->handle(event);
-        } while (SDL_PollEvent(&event));
+        while (running && SDL_PollEvent(&event)) dispatch(event);
+        const Clock::time_point now = Clock::now();
+        view->tick();
+        runTimers(now);
+        nextFrame += framePeriod;
+        if (nextFrame < now) nextFrame = now + framePeriod; // after a stall, do not catch up
+        std::this_thread::sleep_until(nextFrame);
     }
+}
+
+void AppDelegate::dispatch(const SDL_Event& event) {
+    if (event.type == SDL_QUIT)
+        running = false;
+    else if (event.type != SDL_KEYDOWN || !command(event.key))
+        view->handle(event);
 }
 
 // The game thread may be anywhere in the game: nothing it uses is destroyed, and the

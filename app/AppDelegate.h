@@ -47,6 +47,8 @@ public:
     // The zoom for a first start: 2 when the display's usable area holds the window at
     // twice the size with room for a title bar (1024 x 724), else 1; 2 with no display.
     static int64_t zoomForDisplay(std::optional<SDL_Rect> usableArea);
+    // KT_AUTOCLICK's delay in seconds: a decimal number, or 1 for anything else.
+    static double autoClickDelay(const char* text);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -54,6 +56,7 @@ private:
     void startUp();
     void startGame();
     void loop();
+    void dispatch(const SDL_Event& event);
     [[noreturn]] void finish();
     // The program's own keys, which never reach the game; true when the key was one.
     bool command(const SDL_KeyboardEvent& key);

@@ -6,11 +6,11 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -28,6 +28,24 @@ std::vector<float> floatsIn(const std::filesystem::path& path) {
 
 double rmsOf(const std::vector<float>& s, size_t from, size_t to) {
     return rootMeanSquare(s.data() + from, to - from);
+}
+
+// Reads a number that covers the whole text and has a decimal point or an exponent.
+bool isShortestNumber(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() &&
+           text.find_first_of(".e") != std::string::npos;
+}
+
+// "audio <uptime> frames=<frames> rms=<level> bufs=1"
+bool isLogLine(const std::string& line, size_t frames) {
+    std::istringstream words(line);
+    std::string audio, uptime, framesWord, rms, bufs, extra;
+    words >> audio >> uptime >> framesWord >> rms >> bufs;
+    return audio == "audio" && isShortestNumber(uptime) &&
+           framesWord == "frames=" + std::to_string(frames) && rms.rfind("rms=", 0) == 0 &&
+           isShortestNumber(rms.substr(4)) && bufs == "bufs=1" && !(words >> extra);
 }
 
 // A device on SDL's disk driver writing into the test's directory, and the environment
@@ -151,13 +169,12 @@ TEST_F(SoundPlayerTest, TheRenderLogHasOneLinePerBuffer) {
     playATone();
     playFor(std::chrono::milliseconds(200));
     std::istringstream lines(::testing::internal::GetCapturedStderr());
-    const std::regex shape(R"(audio \d+\.\d+(e[+-]\d+)? frames=1024 rms=\d+\.\d+(e-\d+)? bufs=1)");
     std::string line;
     int count = 0;
     while (std::getline(lines, line)) {
         if (line.rfind("CRITICAL:", 0) == 0) continue; // the disk driver's own warning
         SCOPED_TRACE(line);
-        EXPECT_TRUE(std::regex_match(line, shape));
+        EXPECT_TRUE(isLogLine(line, 1024));
         ++count;
     }
     EXPECT_GE(count, 3);
