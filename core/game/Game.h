@@ -159,6 +159,7 @@ public:
     // --- Program flow (ProgramFlow.cpp) ---
     [[noreturn]] void run();
     [[noreturn]] void KivTesmarok();
+    void OpenGameWindow();
     void NewGame();
     void PlayGame();
     void NewWave();

@@ -27,6 +27,15 @@ int32_t Game::ClockSeed(double seconds) {
     return kept == 0 || kept == 0x7FFFFFFF ? 1 : seed;
 }
 
+// The window strip and a black playfield on which lines and text are white.
+void Game::OpenGameWindow() {
+    tb.newWindow();
+    tb.setPort(tb.gamePort);
+    tb.qd.backPat(Pat::black);
+    tb.qd.penPat(Pat::white);
+    tb.qd.textMode(3);
+}
+
 void Game::InstallClock() {
     gClockVBL.vblAddr = [this] { ClockTask(); };
     gClockVBL.vblCount = 1;
@@ -43,11 +52,7 @@ void Game::ClockTask() {
 void Game::KivTesmarok() {
     tb.flushEvents();
     tb.randSeed = ClockSeed(tb.host().now());
-    tb.newWindow();
-    tb.setPort(tb.gamePort);
-    tb.qd.backPat(Pat::black);
-    tb.qd.penPat(Pat::white);
-    tb.qd.textMode(3);
+    OpenGameWindow();
 
     InitImages();
     InitGlobals();

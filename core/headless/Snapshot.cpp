@@ -173,11 +173,7 @@ void dialogs(const fs::path& to, int64_t scale) {
     Game& g = w.game;
     auto shot = [&](const std::string& name) { return capture(w.screen, to, scale, name); };
 
-    w.tb.newWindow();
-    w.tb.setPort(w.tb.gamePort);
-    w.tb.qd.backPat(Pat::black);
-    w.tb.qd.penPat(Pat::white);
-    w.tb.qd.textMode(3);
+    g.OpenGameWindow();
     g.InitImages();
     g.InitGlobals();
     g.MakeButtons();

@@ -36,11 +36,7 @@ struct ScoresWorld {
 
     ScoresWorld() {
         host->toolbox = &tb;
-        tb.newWindow();
-        tb.setPort(tb.gamePort);
-        tb.qd.backPat(Pat::black);
-        tb.qd.penPat(Pat::white);
-        tb.qd.textMode(3);
+        game.OpenGameWindow();
         game.InitImages();
         game.InitGlobals();
         game.MakeButtons();

@@ -40,11 +40,7 @@ struct GameWorld {
 
     // The start-up of the main program up to its notice screen, without the sound.
     void setUpPlayfield() {
-        tb.newWindow();
-        tb.setPort(tb.gamePort);
-        tb.qd.backPat(Pat::black);
-        tb.qd.penPat(Pat::white);
-        tb.qd.textMode(3);
+        game.OpenGameWindow();
         game.InitImages();
         game.InitGlobals();
         game.MakeButtons();
