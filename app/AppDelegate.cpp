@@ -34,13 +34,6 @@ std::filesystem::path userDataDirectory() {
     return directory;
 }
 
-int runGame(void* delegateMain) {
-    auto& [gameMain, toolbox] =
-        *static_cast<std::pair<AppDelegate::GameMain, Toolbox*>*>(delegateMain);
-    gameMain(*toolbox);
-    return 0;
-}
-
 void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -110,10 +103,14 @@ void AppDelegate::startUp() {
                                 std::chrono::duration<double>(autoClickDelay(delay)));
 }
 
+int AppDelegate::runGame(void* delegate) {
+    auto* self = static_cast<AppDelegate*>(delegate);
+    self->gameMain(*self->toolbox);
+    return 0;
+}
+
 void AppDelegate::startGame() {
-    // Lives as long as the thread, which is as long as the process.
-    auto* start = new std::pair<GameMain, Toolbox*>(gameMain, toolbox.get());
-    SDL_Thread* thread = SDL_CreateThreadWithStackSize(runGame, title, gameStackBytes, start);
+    SDL_Thread* thread = SDL_CreateThreadWithStackSize(runGame, title, gameStackBytes, this);
     if (thread == nullptr) {
         std::fprintf(stderr, "kiv-tesmarok: %s\n", SDL_GetError());
         std::exit(1);

@@ -3,7 +3,7 @@
 // loop with its 60 Hz refresh, the program's keyboard commands (SDL has no menu bar),
 // and two aids switched on from the environment: KT_CAPTURE and KT_AUTOCLICK.
 //
-//   auto* delegate = new AppDelegate([](Toolbox& tb) { Game(tb).run(); });
+//   auto* delegate = new AppDelegate([](Toolbox& tb) { std::make_unique<Game>(tb)->run(); });
 //   delegate->run(); // ends the process with status 0 when the program quits
 //
 // Everything it makes lives until the process ends: the game thread may still be inside
@@ -55,6 +55,7 @@ private:
 
     void startUp();
     void startGame();
+    static int runGame(void* delegate); // the game thread
     void loop();
     void dispatch(const SDL_Event& event);
     [[noreturn]] void finish();
