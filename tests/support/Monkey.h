@@ -311,6 +311,7 @@ private:
     }
 
     void act(Game& g) {
+        if (g.gQuitButton == nullptr) return; // the main program has not made its buttons yet
         if (lastDialog_ != 0) {
             if (oneIn(15)) driveDialog(lastDialog_);
         } else if (g.gClockRunning == 0) {
@@ -329,7 +330,14 @@ private:
         if (oneIn(restless_ ? 1500 : 20000)) click(button(below(5)));
         if (oneIn(restless_ ? 700 : 5000)) press(commandKey());
         if (oneIn(20)) at(ScriptHost::moveMouse(anywhere(0, 342)));
-        if (oneIn(3000)) click(anywhere(0, 342));
+        if (oneIn(3000)) click(awayFromQuit(anywhere(0, 342)));
+    }
+
+    // A point on the Quit button moves to the strip's left end, which no button covers.
+    Point awayFromQuit(Point p) {
+        const Toolbox::Control& quit = *machine_.game.gQuitButton;
+        const Rect onScreen = quit.rect.offsetBy(machine_.tb.windowPort.origin);
+        return onScreen.contains(p) ? Point(5, p.v) : p;
     }
 
     // Fires at an ICBM, a bomb or the plane, a little ahead of where it is.
@@ -348,7 +356,8 @@ private:
         const double flight = std::hypot(double(m.x - 250), double(m.y - 300)) / 5.0 + 20.0;
         const double vy = perTick * flight;
         const double vx = m.dy == 0 ? 0.0 : vy * double(m.dx) / double(m.dy);
-        return Point(m.x + static_cast<int64_t>(vx), m.y + static_cast<int64_t>(vy));
+        const int64_t v = std::min<int64_t>(m.y + static_cast<int64_t>(vy), 316);
+        return Point(m.x + static_cast<int64_t>(vx), v);
     }
 
     // Buttons 0-4: Setup, Reset, 1 Player, 2 Player, End Game. Never Quit.
