@@ -15,6 +15,19 @@
 
 namespace {
 
+// Hands out the input's bytes in order; past the end every byte reads as 0.
+class ByteReader {
+public:
+    explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+    bool done() const { return at_ >= bytes_.size(); }
+    uint8_t byte() { return at_ < bytes_.size() ? bytes_[at_++] : 0; }
+
+private:
+    std::span<const uint8_t> bytes_;
+    size_t at_ = 0;
+};
+
 // However long the actions last, the game runs at most this far past the last one.
 constexpr double afterLastAction = 10.0;
 constexpr double longestRun = 120.0;
