@@ -5,7 +5,8 @@
 # compared with, measured in the same run, on the machine named in the table.
 #
 # ./kt bench builds the release preset and runs this; it expects build/release built.
-# The desktop's idle figure comes from the last desktop_e2e run of ./kt test (dev build).
+# The desktop's idle figure comes from the last desktop_e2e run of ./kt test (the dev
+# build's test log, or the soak build's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PYTHON=/usr/bin/python3
@@ -27,14 +28,20 @@ trap 'rm -rf "$work"' EXIT
 /usr/bin/time -v "$program" --snapshot "$work/snapshot" 2>"$work/snapshot.time" >/dev/null
 /usr/bin/time -v "$bench" --benchmark_list_tests 2>"$work/bare.time" >/dev/null
 
-desktop_log=build/dev/Testing/Temporary/LastTest.log
-desktop_line=$(grep -h "desktop_e2e: idle on the notice screen:" "$desktop_log" 2>/dev/null | tail -n 1 || true)
-desktop_date=$( [ -f "$desktop_log" ] && date -r "$desktop_log" '+%Y-%m-%d %H:%M' || true)
+# The newest test log of an unsanitized build that holds the desktop's idle figure.
+desktop_line="" desktop_from=""
+for log in $(ls -t build/dev/Testing/Temporary/LastTest.log build/soak/Testing/Temporary/LastTest.log 2>/dev/null); do
+    desktop_line=$(grep -h "desktop_e2e: idle on the notice screen:" "$log" | tail -n 1 || true)
+    [ -z "$desktop_line" ] && continue
+    preset=${log#build/}
+    desktop_from="${preset%%/*} build, $(date -r "$log" '+%Y-%m-%d %H:%M')"
+    break
+done
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 export KT_MACHINE="${cpu:-unknown CPU}, nproc $(nproc)"
 export KT_COMMIT=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
-export KT_DESKTOP_LINE="$desktop_line" KT_DESKTOP_DATE="$desktop_date"
+export KT_DESKTOP_LINE="$desktop_line" KT_DESKTOP_FROM="$desktop_from"
 
 "$PYTHON" - "$work" >bench/REPORT.md <<'EOF'
 import json, os, re, sys
@@ -105,10 +112,10 @@ row("the default snapshot run, peak memory", f"{peak:.1f} MiB",
 line = os.environ.get("KT_DESKTOP_LINE", "")
 found = re.search(r"([\d.]+)% of one core over (\d+) s", line)
 if found:
-    row("the desktop's idle CPU (notice screen, still mouse) — **from the last `./kt test` "
-        f"(desktop_e2e, dev build, {os.environ['KT_DESKTOP_DATE']}), not this run**",
-        f"{found.group(1)}% over {found.group(2)} s", "one core (100%)",
-        f"{float(found.group(1)) / 100:.3f} of a core (limit 2%)")
+    row("the desktop's idle CPU (notice screen, still mouse) — **from the last desktop_e2e "
+        f"run ({os.environ['KT_DESKTOP_FROM']}), not this run**",
+        f"{found.group(1)}% CPU over {found.group(2)} s", "one core (100%)",
+        f"{found.group(1)}% of a core (limit 2%)")
 else:
     row("the desktop's idle CPU — **not measured: run `./kt test` (desktop_e2e prints it)**",
         "—", "one core (100%)", "—")
