@@ -9,6 +9,7 @@ BUILD_PACKAGES=(cmake g++ make pkg-config zlib1g-dev libgtest-dev libgmock-dev l
                 libsdl2-dev libsndfile1-dev)
 TEST_PACKAGES=(clang-format pngcheck python3 python3-pil python3-numpy sox xvfb xauth xdotool
                wmctrl openbox)
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
 need_packages() {
     local missing=()
@@ -44,6 +45,8 @@ test)
         build "$preset"
         ctest --preset "$preset"
     done
+    need_packages "${FUZZ_PACKAGES[@]}"
+    fuzz/ci.sh 30
     ;;
 bench)
     need_packages "${BUILD_PACKAGES[@]}" time python3
