@@ -127,4 +127,13 @@ print("| Figure | Measured | Compared against (same run) | Ratio | Machine |")
 print("|---|---|---|---|---|")
 print("\n".join(rows))
 EOF
-echo "report.sh: wrote bench/REPORT.md"
+# The README carries the same table between its two bench markers.
+"$PYTHON" - <<'EOF'
+import re
+readme = open("README.md").read()
+table = open("bench/REPORT.md").read().split("\n", 1)[1].strip()
+block = "<!-- bench:begin -->\n" + table + "\n<!-- bench:end -->"
+open("README.md", "w").write(re.sub(r"<!-- bench:begin -->.*<!-- bench:end -->", lambda _: block,
+                                    readme, flags=re.S))
+EOF
+echo "report.sh: wrote bench/REPORT.md and its table in README.md"
