@@ -362,8 +362,12 @@ sleep 10
 ticks=$(($(cpu_ticks) - ticks0))
 percent=$(awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", 100 * t / hz / 10 }')
 note "idle on the notice screen: $percent% of one core over 10 s"
-if ! sanitized && ! awk -v p="$percent" 'BEGIN { exit !(p < 2) }'; then
-    fail "idle on the notice screen uses $percent% of a core (at most 2% expected)"
+# An optimised build stays under 2% (the README's figure); a debug build, busy with the
+# other tests on a small machine, is allowed more, which still catches a loop that spins.
+limit=2
+grep -q '^CMAKE_BUILD_TYPE:STRING=Debug' "$KT_BINARY_DIR/CMakeCache.txt" 2>/dev/null && limit=5
+if ! sanitized && ! awk -v p="$percent" -v l="$limit" 'BEGIN { exit !(p < l) }'; then
+    fail "idle on the notice screen uses $percent% of a core (at most $limit% expected)"
 fi
 
 click_at 256 150

@@ -121,9 +121,14 @@ TEST_F(SoundPlayerTest, ABeepIsMixedIntoTheOutput) {
     playFor(std::chrono::milliseconds(400));
     const std::vector<float> samples = floatsIn(deviceFile);
     const size_t length = static_cast<size_t>(AlertTone::seconds * 48000);
-    ASSERT_GE(samples.size(), length + 2048);
-    EXPECT_GT(rmsOf(samples, 0, length / 2), 0.1);
-    EXPECT_EQ(rmsOf(samples, length, samples.size()), 0.0);
+    // The disk driver may write silence before the first callback runs (on a busy
+    // machine), so the tone is measured from its first sound.
+    const size_t start = static_cast<size_t>(
+        std::find_if(samples.begin(), samples.end(), [](float x) { return x != 0.0f; }) -
+        samples.begin());
+    ASSERT_GE(samples.size(), start + length + 2048);
+    EXPECT_GT(rmsOf(samples, start, start + length / 2), 0.1);
+    EXPECT_EQ(rmsOf(samples, start + length, samples.size()), 0.0);
     EXPECT_FALSE(alert.load()) << "taken by the audio thread";
 }
 
