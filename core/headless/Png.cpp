@@ -62,7 +62,8 @@ std::vector<uint8_t> compressed(const std::vector<uint8_t>& raw) {
 
 std::vector<uint8_t> pngBytes(const Screen::Bits& bits, int64_t scale, std::optional<Rect> rect) {
     const Rect r = rect.value_or(Rect(0, 0, Screen::width, Screen::height));
-    if (scale < 1 || r.bottom < r.top || r.right < r.left) return {};
+    // A PNG has at least one row and one column.
+    if (scale < 1 || r.bottom <= r.top || r.right <= r.left) return {};
     constexpr int64_t limit = std::numeric_limits<uint32_t>::max() / 2;
     if (r.width() > limit / scale || r.height() > limit / scale) return {};
     const auto w = static_cast<uint32_t>(r.width() * scale);
@@ -92,7 +93,8 @@ bool writePNG(const Screen& screen, const std::string& path, int64_t scale,
         if (error != nullptr) *error = why;
         return false;
     };
-    if (png.empty()) return fail("refused: scale below 1, inverted rectangle or image too large");
+    if (png.empty())
+        return fail("refused: scale below 1, empty or inverted rectangle, or image too large");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return fail(path + ": " + std::strerror(errno));
     const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();

@@ -12,8 +12,8 @@
 #include "quickdraw/Screen.h"
 
 // The PNG file's bytes for a copy of the screen. Empty when the request is refused:
-// a scale below 1, an inverted rectangle, or an image whose sizes or unfiltered data
-// do not fit 32 bits.
+// a scale below 1, an empty or inverted rectangle, or an image whose sizes or unfiltered
+// data do not fit 32 bits.
 std::vector<uint8_t> pngBytes(const Screen::Bits& bits, int64_t scale,
                               std::optional<Rect> rect = std::nullopt);
 

@@ -116,14 +116,16 @@ TEST(Png, RefusedRequestsWriteNothing) {
         int64_t scale;
         std::optional<Rect> rect;
     };
-    for (const Case& c : {Case{"scale0", 0, std::nullopt}, Case{"inverted", 1, Rect(10, 10, 5, 20)},
-                          Case{"huge", 1 << 20, std::nullopt}}) {
+    for (const Case& c :
+         {Case{"scale0", 0, std::nullopt}, Case{"inverted", 1, Rect(10, 10, 5, 20)},
+          Case{"zero-width", 1, Rect(10, 10, 10, 20)}, Case{"zero-height", 2, Rect(10, 10, 30, 10)},
+          Case{"empty", 1, Rect(0, 0, 0, 0)}, Case{"huge", 1 << 20, std::nullopt}}) {
         SCOPED_TRACE(c.name);
         const fs::path file = scratch(std::string(c.name) + ".png");
         fs::remove(file);
         std::string error;
         EXPECT_FALSE(writePNG(screen, file.string(), c.scale, c.rect, &error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.rfind("refused", 0), 0u) << error;
         EXPECT_FALSE(fs::exists(file));
     }
 }
