@@ -89,19 +89,25 @@ void Toolbox::drawRadioItem(Dialog& dialog, int64_t n, const DItem& item) {
 }
 
 // A one-pixel frame three pixels outside the field, the text, and the selection
-// inverted. The caret of an empty selection is the modal loop's.
+// inverted. The caret of an empty selection is the modal loop's. A text wider than the
+// field is cut at its edge, and so is its selection.
 void Toolbox::drawEditItem(Dialog& dialog, const DItem& item) {
     const Rect& r = item.rect;
     qd.fillRect(grownBy(r, 3), Pat::black);
     qd.fillRect(grownBy(r, 2), Pat::white);
     const std::string text = dialog.text();
-    qd.moveTo(r.left, r.top + firstBaseline);
-    qd.drawString(text);
+    GrafPort field = *qd.thePort;
+    field.portRect = r.intersection(field.portRect);
+    {
+        PortSaver saver(qd, field);
+        qd.moveTo(r.left, r.top + firstBaseline);
+        qd.drawString(text);
+    }
     const TextSelection selection = dialog.selection();
     if (selection.lower == selection.upper) return;
     const int64_t x1 = r.left + qd.stringWidth(firstCharacters(text, selection.lower));
     const int64_t x2 = r.left + qd.stringWidth(firstCharacters(text, selection.upper));
-    invertRect(Rect(x1, r.top, x2, r.bottom));
+    invertInField(Rect(x1, r.top, x2, r.bottom), r);
 }
 
 // Lines 16 pixels apart from the first baseline; a line whose baseline falls below the
@@ -132,6 +138,11 @@ void Toolbox::frameRoundRect(const Rect& rect, int64_t diameter, int64_t pen) {
 
 void Toolbox::invertRect(const Rect& rect) {
     inkLocked(screen_, rectSpans(rect), qd.thePort->origin, Ink::invert);
+}
+
+void Toolbox::invertInField(const Rect& rect, const Rect& field) {
+    const Rect inside = rect.intersection(field);
+    if (!inside.isEmpty()) invertRect(inside);
 }
 
 void Toolbox::invertRoundRect(const Rect& rect, int64_t diameter) {

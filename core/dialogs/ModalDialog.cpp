@@ -131,7 +131,7 @@ private:
         tb_.inDialog([&] {
             const int64_t x =
                 r.left + tb_.qd.stringWidth(firstCharacters(dialog_.text(), selection.lower));
-            tb_.invertRect(Rect(x, r.top, x + 1, r.bottom));
+            tb_.invertInField(Rect(x, r.top, x + 1, r.bottom), r);
         });
     }
 };

@@ -173,6 +173,9 @@ private:
     void drawButtonItem(const DItem& item);
     void drawRadioItem(Dialog& dialog, int64_t n, const DItem& item);
     void drawEditItem(Dialog& dialog, const DItem& item);
+    // invertRect of the part of rect inside the edit field's rectangle: a selection or
+    // caret of a text wider than the field marks nothing beyond it.
+    void invertInField(const Rect& rect, const Rect& field);
     void textBox(std::string_view text, const Rect& rect);
     void drawIcon(const Rect& rect);
     void paintOval(const Rect& rect, bool black);

@@ -8,6 +8,7 @@
 #include "dialogs/CautionIcon.h"
 #include "dialogs/Dialog.h"
 #include "dialogs/DialogText.h"
+#include "support/ScreenDiff.h"
 
 namespace {
 
@@ -153,6 +154,23 @@ TEST(DialogDrawing, EditFieldFrameTextAndSelection) {
     EXPECT_FALSE(w.black(75, x1));
     w.tb.selIText(*d, 1, 1);
     EXPECT_EQ(dump(w, field), ref.dump(field));
+}
+
+// A text wider than the field is cut at the field's edge, and its selection with it: the
+// dialog outside the field looks as it does with the field empty.
+TEST(DialogDrawing, ALongTextAndItsSelectionStayInsideTheField) {
+    DialogWorld w;
+    const std::shared_ptr<Dialog> d = w.tb.getNewDialog(301, "1");
+    const Screen::Snapshot empty = w.screen.snapshot();
+    const std::string text(60, 'W');
+    Reference ref;
+    ASSERT_GT(ref.qd.stringWidth(text), Toolbox::dialogRect.width()); // beyond the screen
+    const Rect field = Rect(60, 60, 250, 75).offsetBy(DialogWorld::screenPoint(0, 0));
+    w.tb.setIText(*d, text);
+    EXPECT_EQ(changedOutside(empty.bytes, w.screen.snapshot().bytes, field), 0);
+    w.tb.selIText(*d, 0, 60);
+    EXPECT_EQ(changedOutside(empty.bytes, w.screen.snapshot().bytes, field), 0);
+    EXPECT_EQ(run(w, 60, 60, 0, 1, 190), std::string(190, '#')) << "inverted to the edge";
 }
 
 TEST(DialogDrawing, StaticTextWrapsAndSubstitutesParam0) {

@@ -8,6 +8,7 @@
 
 #include "DialogTestWorld.h"
 #include "dialogs/Dialog.h"
+#include "support/ScreenDiff.h"
 
 namespace {
 constexpr uint8_t backspace = 8, left = 28, right = 29, enter = 3, returnKey = 13;
@@ -180,6 +181,25 @@ TEST(ModalDialog, ReturnFlashesTheDefaultButtonForEightTicksWhileTasksRun) {
     EXPECT_EQ(passes, w.tb.ticks()); // one pass per tick, waiting or flashing
     EXPECT_GE(passes, 30 + 8);
     EXPECT_FALSE(w.black(100, 20));
+}
+
+// A caret beyond the field's edge (after a text wider than the field) is not shown.
+TEST(ModalDialog, TheCaretAfterALongTextStaysInsideTheField) {
+    DialogWorld w;
+    const std::shared_ptr<Dialog> d = w.tb.getNewDialog(301, "1");
+    std::string text = "W";
+    while (60 + w.tb.qd.stringWidth(text) < Toolbox::dialogRect.width()) text += 'W';
+    w.tb.setIText(*d, text); // the caret lies outside the dialog, on the screen
+    const Screen::Snapshot before = w.screen.snapshot();
+    const Rect field = Rect(60, 60, 250, 75).offsetBy(DialogWorld::screenPoint(0, 0));
+    int64_t changed = 0;
+    EveryTick probe(
+        [&] { changed += changedOutside(before.bytes, w.screen.snapshot().bytes, field); });
+    w.tb.vInstall(probe.task);
+    w.host->at(1.0, ScriptHost::key(std::string(1, left))); // edits, so the loop returns 2
+    EXPECT_EQ(w.tb.modalDialog(), 2);
+    EXPECT_EQ(changed, 0);
+    EXPECT_GE(w.tb.ticks(), 60); // the caret blinked meanwhile
 }
 
 TEST(ModalDialog, CaretBlinksEvery32TicksAndIsHiddenOnReturn) {

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "ScoresWorld.h"
+#include "support/ScreenDiff.h"
 
 namespace {
 
 const Rect dialogCover = Rect(90, 60, 430, 210);
+const Rect dialogFrame = Rect(92, 62, 428, 208); // its outermost line included
 
 // What the open dialog showed when the script looked.
 struct Seen {
@@ -63,6 +65,26 @@ TEST(AskName, SecondEntryOffersThePreviousNameSelected) {
     EXPECT_EQ(seen.selection, (TextSelection{0, 3})); // characters, not bytes
     EXPECT_EQ(seen.param0, "2");
     EXPECT_EQ(w.game.gLastName, "Q");
+}
+
+// A previous name far wider than the field is shown cut at the field's edge, and so is its
+// selection: nothing outside the dialog changes while it is open, nor outside its cover
+// once it is closed.
+TEST(AskName, ALongPreviousNameMarksNothingOutsideTheDialog) {
+    ScoresWorld w;
+    w.game.gHaveName = 1;
+    w.game.gLastName = std::string(60, 'W');
+    const Screen::Snapshot before = w.screen.snapshot();
+    int64_t changedWhileOpen = -1;
+    w.after(0.1, ScriptHost::call([&](ScriptHost&) {
+                changedWhileOpen =
+                    changedOutside(before.bytes, w.screen.snapshot().bytes, dialogFrame);
+            }));
+    w.answerName("Q");
+    EXPECT_EQ(w.game.AskName(1), "Q");
+    EXPECT_EQ(changedWhileOpen, 0);
+    EXPECT_EQ(changedOutside(before.bytes, w.screen.snapshot().bytes, dialogCover), 0);
+    EXPECT_TRUE(w.allBlack(dialogCover));
 }
 
 // The table gets 19 characters, the next entry is offered all of them.
