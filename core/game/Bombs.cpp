@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/BurstArtwork.h"
+#include "game/Fixed16.h"
 #include "game/Game.h"
 #include "toolbox/Fatal.h"
 
@@ -45,7 +46,7 @@ int64_t Game::BombTarget() {
 // way: at most 5 pixels sideways per step, and no further than 5 pixels beyond the
 // explosion's box.
 Point Game::SteerBomb(const Missile& b) {
-    const int64_t s = MulDiv(b.t, b.speed, b.dist);
+    const int64_t s = MulDiv(heldTicks(b.t), b.speed, b.dist);
     const int64_t y = b.y0 + s;
     int64_t w = b.x0 + MulDiv(b.dx, s, b.dy);
     for (int64_t i = 0; i < gBursts; ++i) {

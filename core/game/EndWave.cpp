@@ -73,7 +73,7 @@ bool Game::CountInterceptors(int64_t n, int64_t& p) {
     while (arrived < n) {
         DoEvents();
         const int64_t tau = gClock - start;
-        const int64_t last = std::min<int64_t>(n - 1, asSigned16(tau) / startInterval);
+        const int64_t last = std::min<int64_t>(n - 1, asSigned16(heldTicks(tau)) / startInterval);
         for (int64_t k = started; k <= last; ++k) {
             XorCountInterceptor(k, previous);
             TakeShownInterceptor();

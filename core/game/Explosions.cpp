@@ -77,7 +77,7 @@ void Game::MoveExplosions(int64_t elapsed) {
                 }
             }
         }
-        const int64_t T = asSigned16(b.t);
+        const int64_t T = asSigned16(heldTicks(b.t)); // a stall ends it, never a frame below 0
         const int64_t o = 19 * T / 280;
         const bool changes = f == 0 || o != f;
         if (T >= 280 || (changes && T > 265)) { // it ends

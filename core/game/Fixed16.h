@@ -15,6 +15,14 @@ constexpr uint16_t low16(int64_t value) {
 // The low 16 bits read as a signed word.
 constexpr int16_t asSigned16(int64_t value) { return static_cast<int16_t>(low16(value)); }
 
+// Ticks counted since something began: an explosion, a flight, the bonus count. Nothing
+// the game times lasts this long (the slowest ICBM lands under 3,000 ticks after its
+// launch, an explosion ends at 280). A longer count comes only from one pass catching up
+// a stall of the whole program; it is held here, so that its 16-bit reads neither wrap
+// nor overflow and whatever it times ends in that pass.
+constexpr int64_t longestTiming = 4096;
+constexpr int64_t heldTicks(int64_t ticks) { return ticks < longestTiming ? ticks : longestTiming; }
+
 // The low 32 bits read as a signed long.
 constexpr int32_t asSigned32(int64_t value) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu));

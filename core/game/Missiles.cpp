@@ -138,7 +138,7 @@ void Game::MoveMissiles(int64_t elapsed) {
     for (int64_t i = 0; i < gABMs;) {
         Missile& m = gABM[i];
         m.t += elapsed;
-        const int64_t s = MulDiv(m.t, m.speed, m.dist); // the height climbed
+        const int64_t s = MulDiv(heldTicks(m.t), m.speed, m.dist); // the height climbed
         const int64_t nx = m.x0 + MulDiv(s, m.dx, m.dy);
         const int64_t ny = 250 - s;
         if (ny < m.ty) { // past its target height: it explodes there
@@ -162,7 +162,7 @@ void Game::MoveMissiles(int64_t elapsed) {
     for (int64_t i = 0; i < gICBMs;) {
         Missile& m = gICBM[i];
         m.t += elapsed;
-        const int64_t s = MulDiv(m.t, m.speed, m.dist); // the height fallen
+        const int64_t s = MulDiv(heldTicks(m.t), m.speed, m.dist); // the height fallen
         const int64_t ny = m.y0 + s;
         const int64_t nx = m.x0 + MulDiv(s, m.dx, m.dy);
         if (ny > 250) {

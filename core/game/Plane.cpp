@@ -5,6 +5,7 @@
 // up the ticks since it appeared while one does.
 #include <algorithm>
 
+#include "game/Fixed16.h"
 #include "game/Game.h"
 
 // The plane moves at most every third tick, by all the ticks collected.
@@ -44,8 +45,8 @@ void Game::StartPlane() {
 void Game::FlyPlane(int64_t e) {
     gPlaneWait += e;
     EraseImage(bm32, *gPlaneImage, gPlaneX - 16, gPlaneY - 16);
-    gPlaneX = gPlaneV > 0 ? MulDiv(gPlaneWait, gPlaneV, 512) + 16
-                          : 496 - MulDiv(gPlaneWait, -gPlaneV, 512);
+    const int64_t flown = heldTicks(gPlaneWait);
+    gPlaneX = gPlaneV > 0 ? MulDiv(flown, gPlaneV, 512) + 16 : 496 - MulDiv(flown, -gPlaneV, 512);
     if (gPlaneX < 16 || gPlaneX > 496) { // it has left the screen
         gPlaneV = 0;
         gPlaneWait = Rand(240) + 90;

@@ -147,6 +147,28 @@ TEST_F(BetweenWaves, AStartRequestEndsTheCountAtItsNextCheck) {
     EXPECT_EQ(g.gScore1, 0); // the interceptors' points come only after their count
 }
 
+// The program stopped for minutes during the count, then continued: the game clock has
+// jumped, and the count finishes with every interceptor in the row and counted once.
+TEST_F(BetweenWaves, AStallDuringTheCountFinishesIt) {
+    for (const int64_t stall : {int64_t{40000}, int64_t{65636}, int64_t{1} << 31}) {
+        SCOPED_TRACE(stall);
+        g.gMultiplier = 1;
+        g.gScore1 = 0;
+        keepCities(0);
+        setShown(4, 4, 4);
+        w.host->at(w.host->time() + 0.5, ScriptHost::call([this, stall](ScriptHost&) {
+                       g.gClock += stall; // what the clock task did during the stall
+                   }));
+        timed([this] { g.CountBonus(); });
+        EXPECT_EQ(g.gScore1, 12 * 5);
+        EXPECT_EQ(g.gLeftShown, 0);
+        EXPECT_EQ(g.gCenterShown, 0);
+        EXPECT_EQ(g.gRightShown, 0);
+        for (int64_t m = 0; m < 12; ++m) EXPECT_TRUE(interceptorAt(256 + 8 * m, 138)) << m;
+        EXPECT_FALSE(interceptorAt(250, 234)); // none left on the way
+    }
+}
+
 TEST_F(BetweenWaves, EndWaveEarnsBonusCitiesAndRebuildsFromTheReserve) {
     struct Case {
         std::string label;
