@@ -25,10 +25,12 @@ constexpr const char* credits =
     "Space pauses, S turns the sound on or off, 0\u20137 set the volume.";
 
 // The per-user data directory SDL names for us (on Linux under $XDG_DATA_HOME or
-// ~/.local/share); the working directory if there is none.
+// ~/.local/share); the working directory if there is none (an empty path, relative to it,
+// when even that cannot be named).
 std::filesystem::path userDataDirectory() {
     char* path = SDL_GetPrefPath("", AppDelegate::title);
-    if (path == nullptr) return std::filesystem::current_path();
+    std::error_code ignored;
+    if (path == nullptr) return std::filesystem::current_path(ignored);
     std::filesystem::path directory(path);
     SDL_free(path);
     return directory;

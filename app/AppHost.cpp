@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -97,13 +95,13 @@ std::filesystem::path AppHost::pathFor(const std::string& name) const {
     return directory / name;
 }
 
+// None only when there is no file: the game then creates one. A file that is there but
+// cannot be read gives no bytes, which the game reports as a short file and never writes
+// over.
 std::optional<std::vector<uint8_t>> AppHost::readFile(const std::string& name) {
-    std::ifstream in(pathFor(name), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    FileRead read = readWholeFile(pathFor(name));
+    if (read.failure == ReadFailure::absent) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 bool AppHost::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {

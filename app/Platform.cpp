@@ -1,7 +1,10 @@
-// Platform.cpp — atomic file replacement; the flush to storage is the only call that
-// differs between POSIX systems and Windows.
+// Platform.cpp — reading a file whole and atomic file replacement, through the C library
+// so that failures come back as error numbers, never as exceptions; the flush to storage
+// is the only call that differs between POSIX systems and Windows.
 #include "Platform.h"
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
@@ -32,7 +35,35 @@ bool writeAndSync(const std::filesystem::path& path, std::span<const uint8_t> by
     const bool closed = std::fclose(file) == 0;
     return synced && closed;
 }
+
+// The error the last failed C library call left.
+std::error_code lastError() { return std::error_code(errno, std::generic_category()); }
 } // namespace
+
+ReadFailure readFailureOf(std::error_code error) {
+    const bool nothingThere =
+        error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+    return nothingThere ? ReadFailure::absent : ReadFailure::unreadable;
+}
+
+// On Linux a directory opens for reading and fails at the first read (EISDIR); elsewhere
+// it fails to open. Either way it comes out unreadable.
+FileRead readWholeFile(const std::filesystem::path& path) {
+    errno = 0;
+    std::FILE* file = std::fopen(path.string().c_str(), "rb");
+    if (file == nullptr) return FileRead{readFailureOf(lastError()), {}};
+    FileRead read;
+    std::array<uint8_t, 4096> buffer;
+    size_t count = 0;
+    while ((count = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
+        read.bytes.insert(read.bytes.end(), buffer.begin(), buffer.begin() + count);
+    if (std::ferror(file) != 0) {
+        read.failure = readFailureOf(lastError());
+        read.bytes.clear();
+    }
+    std::fclose(file);
+    return read;
+}
 
 double uptimeSeconds() {
     const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();

@@ -2,18 +2,15 @@
 #include "Preferences.h"
 
 #include <charconv>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "Platform.h"
 
 Preferences::Preferences(std::filesystem::path file_) : file(std::move(file_)) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return;
-    std::ostringstream text;
-    text << in.rdbuf();
-    values = parse(text.str());
+    const FileRead read = readWholeFile(file);
+    if (read.failure) return;
+    values = parse(std::string(read.bytes.begin(), read.bytes.end()));
 }
 
 std::optional<int64_t> Preferences::integer(const std::string& key) const {

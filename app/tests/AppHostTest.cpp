@@ -4,6 +4,9 @@
 
 #include "AppHost.h"
 #include "TempDirectory.h"
+#include "game/Game.h"
+#include "quickdraw/Screen.h"
+#include "toolbox/Toolbox.h"
 
 namespace {
 struct AppHostTest : ::testing::Test {
@@ -77,6 +80,35 @@ TEST_F(AppHostTest, AWriteThatCannotHappenAnswersFalse) {
     AppHost blocked(dir.path / "blocker" / "Kiv Tesmarok", prefs);
     EXPECT_FALSE(blocked.writeFile("KTscores", {1, 2, 3}));
     EXPECT_EQ(blocked.readFile("KTscores"), std::nullopt);
+}
+
+// A score file that is there but cannot be read gives no bytes (the game's "Could not read
+// file" alert), not "none" (which would have the game create the file over it); even a
+// write then leaves it as it is.
+TEST_F(AppHostTest, AScoreFileThatCannotBeReadGivesNoBytesAndStays) {
+    const auto scores = dir.path / "Kiv Tesmarok" / "KTscores";
+    std::filesystem::create_directories(scores);
+    TempDirectory::write(scores / "inside", "kept");
+    EXPECT_EQ(host.readFile("KTscores"), std::vector<uint8_t>{});
+    EXPECT_FALSE(host.writeFile("KTscores", {1, 2, 3}));
+    EXPECT_TRUE(std::filesystem::is_directory(scores));
+    EXPECT_EQ(TempDirectory::read(scores / "inside"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "Kiv Tesmarok" / "KTscores.new"));
+}
+
+// The game on the desktop host: the unreadable file is reported as a short one, and as
+// long as the alert is cancelled nothing is written.
+TEST_F(AppHostTest, TheGameReportsAnUnreadableScoreFileAndWritesNothing) {
+    const auto scores = dir.path / "Kiv Tesmarok" / "KTscores";
+    std::filesystem::create_directories(scores);
+    Screen screen;
+    Toolbox tb(std::make_shared<AppHost>(dir.path / "Kiv Tesmarok", prefs), screen);
+    Game game(tb);
+    EXPECT_FALSE(game.ReadScores("KTscores"));
+    EXPECT_EQ(game.fileError, "Could not read file, Error = -39");
+    EXPECT_EQ(game.gScoresOK, 0) << "so no score of this run is written";
+    EXPECT_TRUE(std::filesystem::is_directory(scores));
+    EXPECT_TRUE(std::filesystem::is_empty(scores));
 }
 
 TEST_F(AppHostTest, BeepOnlyRaisesTheAlertFlag) {

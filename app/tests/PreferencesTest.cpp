@@ -1,6 +1,10 @@
-// PreferencesTest.cpp — the settings file and the atomic replacement of files.
+// PreferencesTest.cpp — the settings file, reading files whole and replacing them
+// atomically.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "AppHost.h"
 #include "Platform.h"
 #include "Preferences.h"
 #include "TempDirectory.h"
@@ -46,6 +50,78 @@ TEST(Preferences, AFileThatCannotBeWrittenKeepsTheValueForThisRun) {
     Preferences prefs(dir.path / "blocker" / "Preferences");
     prefs.setInteger("Zoom", 1);
     EXPECT_EQ(prefs.integer("Zoom"), 1);
+}
+
+// Neither the constructor nor a write throws, and the game gets its default volume.
+TEST(Preferences, ADirectoryInPlaceOfTheFileKeepsTheDefaults) {
+    TempDirectory dir;
+    const auto file = dir.path / "Preferences";
+    std::filesystem::create_directories(file);
+    TempDirectory::write(file / "inside", "Zoom=1\n");
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.integer("Zoom"), std::nullopt);
+    AppHost host(dir.path, prefs);
+    EXPECT_EQ(host.soundVolume(), AppHost::defaultVolume);
+    host.setSoundVolume(3);
+    EXPECT_EQ(host.soundVolume(), 3) << "kept for this run";
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    EXPECT_EQ(TempDirectory::read(file / "inside"), "Zoom=1\n");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"Preferences"}) << "no temporary file left";
+}
+
+TEST(ReadFailure, OnlyNoFileThereIsAbsent) {
+    struct Case {
+        std::error_code error;
+        ReadFailure expected;
+    };
+    const auto generic = [](int e) { return std::error_code(e, std::generic_category()); };
+    const Case cases[] = {
+        {generic(ENOENT), ReadFailure::absent},
+        {std::error_code(ENOENT, std::system_category()), ReadFailure::absent},
+        {generic(ENOTDIR), ReadFailure::absent}, // a file where a directory of the path should be
+        {generic(EISDIR), ReadFailure::unreadable},
+        {generic(EACCES), ReadFailure::unreadable},
+        {generic(EPERM), ReadFailure::unreadable},
+        {generic(EIO), ReadFailure::unreadable},
+        {generic(ELOOP), ReadFailure::unreadable},
+        {generic(ENAMETOOLONG), ReadFailure::unreadable},
+        {generic(EMFILE), ReadFailure::unreadable},
+        {generic(ENOMEM), ReadFailure::unreadable},
+        {generic(0), ReadFailure::unreadable}, // a failure that left no error number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error.message());
+        EXPECT_EQ(readFailureOf(c.error), c.expected);
+    }
+}
+
+TEST(ReadWholeFile, TellsAbsentFromUnreadable) {
+    TempDirectory dir;
+    TempDirectory::write(dir.path / "file", std::string("a\0b", 3));
+    TempDirectory::write(dir.path / "empty", "");
+    TempDirectory::write(dir.path / "blocker", "a file where a directory should be");
+    std::filesystem::create_directories(dir.path / "directory" / "inside");
+    // Reading this process's memory at address 0 fails with an input/output error, even
+    // for root, for whom no permission stops a read.
+    const bool haveMemory = std::filesystem::exists("/proc/self/mem");
+    if (haveMemory) std::filesystem::create_symlink("/proc/self/mem", dir.path / "failing");
+    struct Case {
+        std::string name;
+        std::optional<ReadFailure> failure;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases = {
+        {"file", std::nullopt, {'a', 0, 'b'}},      {"empty", std::nullopt, {}},
+        {"missing", ReadFailure::absent, {}},       {"blocker/below", ReadFailure::absent, {}},
+        {"directory", ReadFailure::unreadable, {}},
+    };
+    if (haveMemory) cases.push_back({"failing", ReadFailure::unreadable, {}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileRead read = readWholeFile(dir.path / c.name);
+        EXPECT_EQ(read.failure, c.failure);
+        EXPECT_EQ(read.bytes, c.bytes);
+    }
 }
 
 TEST(AtomicWrite, ReplacesTheWholeFileAndLeavesNoTemporary) {

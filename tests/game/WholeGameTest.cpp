@@ -1,7 +1,8 @@
 // WholeGameTest.cpp — whole games played headless from the main program with a script
 // that never fires: one player to "GAME OVER" with the score file kept as start-up made
-// it, a score of 12000 entered in the top ten through the name dialog, and two players
-// taking turns after one of them has lost.
+// it, a score of 12000 entered in the top ten through the name dialog, a score file that
+// is short or cannot be read and is left alone, and two players taking turns after one of
+// them has lost.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -66,6 +67,8 @@ protected:
                        watch(host.time() + tick);
                    }));
     }
+
+    void declineTheRead(const std::vector<uint8_t>& file);
 
     std::vector<uint8_t> emptyTableFile() const {
         std::vector<HighScore> table(10, HighScore{0, " "});
@@ -134,9 +137,11 @@ TEST_F(WholeGame, AScoreOf12000IsNamedEnteredAndWritten) {
 
 // Start-up finds a short score file: the alert offers Retry and Cancel; after Cancel
 // the run keeps its table in memory and never writes over the file, even for 12000.
-TEST_F(WholeGame, ADeclinedReadLeavesTheScoreFileAloneForTheRun) {
-    const std::vector<uint8_t> shortFile(100, 0x33);
-    w.host->files["KTscores"] = shortFile;
+// A score file the host reads as a short file (or as no bytes at all, which is how the
+// desktop gives one that is there but cannot be read): the alert comes, Retry reads again,
+// Cancel goes on, and a top-ten score of the run is kept in memory only.
+void WholeGame::declineTheRead(const std::vector<uint8_t>& file) {
+    w.host->files["KTscores"] = file;
     std::vector<std::string> alerts;
     const auto answerAlert = [&](ScriptHost& host, int64_t item) {
         if (const auto dialog = host.dialog()) alerts.push_back(dialog->param0());
@@ -161,8 +166,14 @@ TEST_F(WholeGame, ADeclinedReadLeavesTheScoreFileAloneForTheRun) {
     EXPECT_TRUE(answered);
     EXPECT_EQ(g.gScores[0].score, 12000);
     EXPECT_EQ(g.gScores[0].name, "ACE");
-    EXPECT_EQ(w.host->files["KTscores"], shortFile);
+    EXPECT_EQ(w.host->files["KTscores"], file);
 }
+
+TEST_F(WholeGame, ADeclinedReadLeavesTheScoreFileAloneForTheRun) {
+    declineTheRead(std::vector<uint8_t>(100, 0x33));
+}
+
+TEST_F(WholeGame, AnUnreadableScoreFileIsReportedAndNeverWritten) { declineTheRead({}); }
 
 // Retry reads the file again: one that has been put right meanwhile is taken.
 TEST_F(WholeGame, RetryReadsAFileThatWasPutRight) {
