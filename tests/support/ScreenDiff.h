@@ -10,14 +10,17 @@
 
 #include "quickdraw/Screen.h"
 
-// The pixels outside `inside` (screen coordinates) that differ between a and b.
+// The pixels outside `inside` (screen coordinates) that differ between a and b. Equal
+// bytes are skipped whole, so that a test may call it at every tick.
 inline int64_t changedOutside(const Screen::Bits& a, const Screen::Bits& b, const Rect& inside) {
     int64_t changed = 0;
-    for (int64_t v = 0; v < Screen::height; ++v)
-        for (int64_t h = 0; h < Screen::width; ++h) {
-            const int64_t i = screenbits::index(h, v);
-            if (!inside.contains(Point(h, v)) && screenbits::test(a, i) != screenbits::test(b, i))
-                ++changed;
+    for (size_t byte = 0; byte < a.size(); ++byte) {
+        if (a[byte] == b[byte]) continue;
+        for (int64_t bit = 0; bit < 8; ++bit) {
+            const int64_t i = static_cast<int64_t>(byte) * 8 + bit;
+            const Point p(i % Screen::width, i / Screen::width);
+            if (!inside.contains(p) && screenbits::test(a, i) != screenbits::test(b, i)) ++changed;
         }
+    }
     return changed;
 }
