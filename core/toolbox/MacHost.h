@@ -52,6 +52,8 @@ public:
     virtual void setCursor(CursorKind kind, const Rect& pin) = 0;
     virtual int64_t soundVolume() = 0;
     virtual void setSoundVolume(int64_t volume) = 0;
+    // None only when no such file exists (the game then creates it); a file that exists
+    // but cannot be read gives no bytes, which the game reports and never writes over.
     virtual std::optional<std::vector<uint8_t>> readFile(const std::string& name) = 0;
     virtual bool writeFile(const std::string& name, const std::vector<uint8_t>& bytes) = 0;
     virtual void beep() = 0;
