@@ -33,6 +33,7 @@ enum class CursorKind { arrow, cross };
 struct MouseState {
     Point where;       // screen coordinates
     bool down = false; // the button is held now
+    bool operator==(const MouseState&) const = default;
 };
 
 class MacHost {

@@ -1,0 +1,89 @@
+// ReplayRun.cpp — the headless replay's world, its pictures and its closing line.
+#include "headless/ReplayRun.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "game/Game.h"
+#include "headless/Png.h"
+
+namespace ReplayRun {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names the picture's file and reports a failed write on standard error; the replay
+// goes on without it.
+void picture(const Screen& screen, const Request& request, const std::string& name) {
+    const fs::path path = fs::path(request.directory) / name;
+    std::string error;
+    if (!writePNG(screen, path.string(), request.scale, std::nullopt, &error))
+        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", path.string().c_str(), error.c_str());
+}
+
+std::string formatted(const char* format, int64_t n) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, static_cast<long long>(n));
+    return text;
+}
+
+} // namespace
+
+Replay::File loadOrExit(const std::string& path) {
+    auto loaded = Replay::load(path);
+    if (auto* error = std::get_if<std::string>(&loaded)) {
+        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", path.c_str(), error->c_str());
+        std::exit(2);
+    }
+    return std::move(std::get<Replay::File>(loaded));
+}
+
+std::string endLine(const ReplayHost& host, const Game* game, const ReplayHost::Ending& ending) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", host.seconds());
+    std::string line = std::string("replay: seconds=") + seconds + " ticks=" + std::to_string(host.tick());
+    if (game) {
+        const int64_t wave = game->gPlayer == 2 ? game->gWave2 : game->gWave1;
+        line += " score1=" + std::to_string(game->gScore1) + " score2=" +
+                std::to_string(game->gScore2) + " wave=" + std::to_string(wave);
+    }
+    return line + " status=" + ending.describe();
+}
+
+std::string everyName(int64_t second) { return formatted("replay-%04lld.png", second); }
+std::string shotName(int64_t number) { return formatted("shot-%03lld.png", number); }
+
+void run(const Request& request) {
+    Replay::File file = loadOrExit(request.file);
+    std::error_code ignored;
+    fs::create_directories(request.directory, ignored);
+
+    // Everything lives until the process ends inside the game.
+    auto* screen = new Screen;
+    Game* game = nullptr;
+    ReplayHost* replay = nullptr;
+    auto nextPicture = std::make_shared<double>(request.every.value_or(0));
+    ReplayHost::Hooks hooks;
+    hooks.onScreenshot = [screen, request](int64_t n) { picture(*screen, request, shotName(n)); };
+    if (request.every)
+        hooks.onClock = [screen, request, nextPicture](double seconds) {
+            for (; *nextPicture <= seconds; *nextPicture += *request.every)
+                picture(*screen, request, everyName(static_cast<int64_t>(*nextPicture)));
+        };
+    hooks.onEnd = [screen, request, &game, &replay](const ReplayHost::Ending& ending) {
+        picture(*screen, request, "replay-end.png");
+        std::printf("%s\n", endLine(*replay, game, ending).c_str());
+        std::fflush(nullptr);
+        std::exit(ending.exitStatus());
+    };
+    auto host = std::make_shared<ReplayHost>(std::move(file), std::move(hooks));
+    replay = host.get();
+    auto* toolbox = new Toolbox(host, *screen);
+    game = new Game(*toolbox);
+    game->run();
+}
+
+} // namespace ReplayRun
