@@ -10,7 +10,9 @@
 #include <system_error>
 #include <thread>
 
+#include "Platform.h"
 #include "headless/Png.h"
+#include "headless/ReplayRun.h"
 
 namespace {
 constexpr const char* zoomKey = "Zoom";
@@ -43,9 +45,10 @@ void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
 }
 } // namespace
 
-AppDelegate::AppDelegate(GameMain gameMain_)
+AppDelegate::AppDelegate(GameMain gameMain_, ReplayOptions options_)
     : dataDirectory(userDataDirectory()), preferences(dataDirectory / "Preferences"),
-      host(std::make_shared<AppHost>(dataDirectory, preferences)), gameMain(std::move(gameMain_)) {}
+      host(std::make_shared<AppHost>(dataDirectory, preferences)), gameMain(std::move(gameMain_)),
+      options(std::move(options_)) {}
 
 double AppDelegate::autoClickDelay(const char* text) {
     const char* end = text + std::char_traits<char>::length(text);
@@ -61,6 +64,7 @@ int64_t AppDelegate::zoomForDisplay(std::optional<SDL_Rect> usableArea) {
 }
 
 void AppDelegate::run() {
+    if (options.replay) replayFile = ReplayRun::loadOrExit(*options.replay);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "kiv-tesmarok: %s\n", SDL_GetError());
         std::exit(1);
@@ -87,8 +91,9 @@ void AppDelegate::startUp() {
         std::fprintf(stderr, "kiv-tesmarok: %s\n", SDL_GetError());
         std::exit(1);
     }
-    toolbox = std::make_unique<Toolbox>(host, screen);
+    toolbox = std::make_unique<Toolbox>(gameHost(), screen);
     view = std::make_unique<ScreenView>(screen, *host, window);
+    if (watch) view->drawCursorAlways();
     setZoom(zoom);
     SDL_RaiseWindow(window);
     SDL_StartTextInput();
@@ -103,6 +108,19 @@ void AppDelegate::startUp() {
     if (const char* delay = std::getenv("KT_AUTOCLICK"))
         autoClickAt = now + std::chrono::duration_cast<Clock::duration>(
                                 std::chrono::duration<double>(autoClickDelay(delay)));
+}
+
+std::shared_ptr<MacHost> AppDelegate::gameHost() {
+    if (replayFile) {
+        watch = std::make_unique<ReplayWatch>(std::move(*replayFile), *host, options.from);
+        return watch->host();
+    }
+    const std::filesystem::path file =
+        options.record
+            ? std::filesystem::path(*options.record)
+            : Recorder::nextInRotation(dataDirectory / "Replays", std::chrono::system_clock::now());
+    recorder = std::make_unique<Recorder>(file, host, screen);
+    return recorder->host();
 }
 
 int AppDelegate::runGame(void* delegate) {
@@ -138,10 +156,16 @@ void AppDelegate::loop() {
     }
 }
 
+// While a replay is watched, the player's input is the program's only: its commands,
+// and Esc or q to stop.
 void AppDelegate::dispatch(const SDL_Event& event) {
     if (event.type == SDL_QUIT)
         running = false;
-    else if (event.type != SDL_KEYDOWN || !command(event.key))
+    else if (event.type == SDL_KEYDOWN && command(event.key))
+        return;
+    else if (watch && ReplayWatch::isPlayerInput(event))
+        running = running && !ReplayWatch::endsReplay(event);
+    else
         view->handle(event);
 }
 
@@ -149,9 +173,10 @@ void AppDelegate::dispatch(const SDL_Event& event) {
 // process ends without running destructors.
 void AppDelegate::finish() {
     sound.reset(); // closes the audio device and completes any recording
+    if (recorder) recorder->close();
     SDL_Quit();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(watch ? watch->exitStatus() : 0);
 }
 
 bool AppDelegate::command(const SDL_KeyboardEvent& key) {
@@ -194,8 +219,22 @@ void AppDelegate::about() {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "About Kiv Tesmarok", credits, window);
 }
 
-// The frame buffer as shown, without the cursor, beside the score file.
+// The frame buffer as shown, without the cursor, beside the score file. While recording,
+// the picture is the one at the game's next host call, so that the recording's mark
+// replays to the same picture; the recorder's writer saves it.
 void AppDelegate::saveScreenshot() {
+    const int64_t scale = view->pixelScale();
+    if (recorder) {
+        recorder->host()->requestScreenshot(
+            [this, scale](const Screen::Bits& bits) { writeScreenshot(bits, scale); });
+        return;
+    }
+    Screen::Bits bits;
+    screen.snapshot(bits);
+    writeScreenshot(bits, scale);
+}
+
+void AppDelegate::writeScreenshot(const Screen::Bits& bits, int64_t scale) {
     std::filesystem::path path;
     std::error_code error;
     for (int64_t n = 1;; ++n) {
@@ -204,7 +243,8 @@ void AppDelegate::saveScreenshot() {
         path = host->pathFor(name);
         if (!std::filesystem::exists(path, error)) break;
     }
-    if (writePNG(screen, path.string(), view->pixelScale()))
+    const std::vector<uint8_t> png = pngBytes(bits, scale);
+    if (!png.empty() && writeFileAtomically(path, png))
         std::printf("screenshot: %s\n", path.string().c_str());
     else
         std::printf("screenshot: could not write %s\n", path.string().c_str());

@@ -21,8 +21,11 @@
 
 #include "AppHost.h"
 #include "Preferences.h"
+#include "Recorder.h"
+#include "ReplayWatch.h"
 #include "ScreenView.h"
 #include "SoundPlayer.h"
+#include "headless/ProgramEntry.h"
 #include "quickdraw/Screen.h"
 #include "toolbox/Toolbox.h"
 
@@ -36,7 +39,8 @@ public:
     static constexpr auto captureInterval = std::chrono::seconds(3);
     static constexpr Point autoClickPoint{256, 150};
 
-    explicit AppDelegate(GameMain gameMain);
+    // Without --record or --replay in `options`, the run is recorded into Replays/.
+    explicit AppDelegate(GameMain gameMain, ReplayOptions options = {});
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
@@ -54,6 +58,8 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void startUp();
+    // The host the game runs on: the recording host, or the replay host when watching.
+    std::shared_ptr<MacHost> gameHost();
     void startGame();
     static int runGame(void* delegate); // the game thread
     void loop();
@@ -65,6 +71,7 @@ private:
     void toggleFullscreen();
     void about();
     void saveScreenshot();
+    void writeScreenshot(const Screen::Bits& bits, int64_t scale);
     void runTimers(Clock::time_point now);
     void capture();
     void autoClick();
@@ -75,6 +82,10 @@ private:
     Screen screen;
     std::unique_ptr<Toolbox> toolbox;
     GameMain gameMain;
+    const ReplayOptions options;
+    std::optional<Replay::File> replayFile; // --replay, read before the window opens
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<ReplayWatch> watch;
     SDL_Window* window = nullptr;
     std::unique_ptr<ScreenView> view;
     std::unique_ptr<SoundPlayer> sound;

@@ -119,7 +119,7 @@ void ScreenView::tick() {
     const int64_t change = screen.changeCount();
     const AppHost::CursorState cursor = host.cursorState();
     if (!refresh.due(change, cursor.kind, clampToPin(cursor.mouse, cursor.pin))) return;
-    compose(mouseInside ? std::optional(cursor) : std::nullopt);
+    compose(mouseInside || cursorAlways ? std::optional(cursor) : std::nullopt);
     draw();
 }
 
@@ -129,7 +129,8 @@ void ScreenView::compose(const std::optional<AppHost::CursorState>& cursor) {
 }
 
 const Screen::Bits& ScreenView::picture(bool withCursor) {
-    compose(withCursor && mouseInside ? std::optional(host.cursorState()) : std::nullopt);
+    compose(withCursor && (mouseInside || cursorAlways) ? std::optional(host.cursorState())
+                                                        : std::nullopt);
     return bits;
 }
 

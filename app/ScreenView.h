@@ -29,6 +29,8 @@ public:
     void tick();
     // Makes the next tick redraw.
     void invalidate() { refresh.invalidate(); }
+    // The cursor is drawn also while the mouse is away (a watched replay moves it).
+    void drawCursorAlways() { cursorAlways = true; }
 
     // The picture as the window shows it, the cursor included when the mouse is over the
     // window and `withCursor` is set.
@@ -54,6 +56,7 @@ private:
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr; // 512 x 342 ARGB, streaming
     RefreshCheck refresh;
-    bool mouseInside = false; // the cursor is drawn only then
-    Screen::Bits bits{};      // the picture being composed
+    bool mouseInside = false;  // the cursor is drawn only then
+    bool cursorAlways = false; // ...or always
+    Screen::Bits bits{};       // the picture being composed
 };

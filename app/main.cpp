@@ -1,5 +1,6 @@
 // main.cpp — the process entry point of kiv-tesmarok: the snapshot runner for
-// "--snapshot DIR", the desktop game for anything else.
+// "--snapshot DIR" (the headless replay with "--replay FILE"), the desktop game,
+// recorded or a recording watched, for anything else.
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,12 +10,15 @@
 #include "headless/ProgramEntry.h"
 
 namespace {
-[[noreturn]] int startDesktop(const std::vector<std::string>&) {
+[[noreturn]] int startDesktop(const std::vector<std::string>& args) {
+    const ReplayOptions options = replayOptionsOrExit(args);
     // The delegate and the game live until the process ends; run() ends it.
-    auto* delegate = new AppDelegate([](Toolbox& toolbox) {
-        auto game = std::make_unique<Game>(toolbox);
-        game->run();
-    });
+    auto* delegate = new AppDelegate(
+        [](Toolbox& toolbox) {
+            auto game = std::make_unique<Game>(toolbox);
+            game->run();
+        },
+        options);
     delegate->run();
 }
 } // namespace

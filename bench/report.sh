@@ -27,6 +27,11 @@ trap 'rm -rf "$work"' EXIT
 # the memory it starts with.
 /usr/bin/time -v "$program" --snapshot "$work/snapshot" 2>"$work/snapshot.time" >/dev/null
 /usr/bin/time -v "$bench" --benchmark_list_tests 2>"$work/bare.time" >/dev/null
+# The headless replay of the longest kept recording, and that recording's size.
+replay=tests/replays/ten-minutes.ktreplay
+/usr/bin/time -v "$program" --replay "$replay" --snapshot "$work/replay" 2>"$work/replay.time" \
+    >"$work/replay.out"
+stat -c %s "$replay" >"$work/replay.size"
 
 # The newest test log of an unsanitized build that holds the desktop's idle figure.
 desktop_line="" desktop_from=""
@@ -108,6 +113,20 @@ row("the default snapshot run (`--snapshot DIR`), wall time", f"{wall:.2f} s",
 row("the default snapshot run, peak memory", f"{peak:.1f} MiB",
     f"a bare process of the same build (`kt_bench --benchmark_list_tests`, {bare:.1f} MiB)",
     f"{peak / bare:.1f}×")
+
+record, bare_calls = us("BM_HostCallsPerTickRecorded"), us("BM_HostCallsPerTickBare")
+row("recording: a tick's host calls (16 polls of a wave) on the recording host",
+    f"{time_text(record)} per tick", f"the 60 Hz tick ({time_text(TICK_US)}); bare host {time_text(bare_calls)}",
+    f"{100 * (record - bare_calls) / TICK_US:.3f}% of a tick (budget 1%)")
+
+replay_wall, _ = timed(f"{work}/replay.time")
+replay_seconds = float(re.search(r"seconds=([\d.]+)", open(f"{work}/replay.out").read()).group(1))
+replay_size = int(open(f"{work}/replay.size").read())
+row("the headless replay of `tests/replays/ten-minutes.ktreplay`, wall time", f"{replay_wall:.2f} s",
+    f"the recording's own {replay_seconds:.0f} s", f"{replay_seconds / replay_wall:,.0f}× real time (limit: 10 min in 1 s)")
+row("that recording's file size", f"{replay_size / 1000:.1f} KB",
+    f"{replay_seconds / 60:.1f} minutes of play (budget 100 KB per 10 minutes)",
+    f"{replay_size / 1000 * 600 / replay_seconds:.1f} KB per 10 minutes")
 
 line = os.environ.get("KT_DESKTOP_LINE", "")
 found = re.search(r"([\d.]+)% of one core over (\d+) s", line)

@@ -6,7 +6,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
-targets=(font macroman scorefile script)
+targets=(font macroman replay scorefile script)
 
 [ -f build/fuzz/CMakeCache.txt ] || cmake --preset fuzz >/dev/null || exit 1
 cmake --build --preset fuzz --target kt_fuzz -j "$(nproc 2>/dev/null || echo 2)" >/dev/null || exit 1

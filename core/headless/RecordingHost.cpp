@@ -6,8 +6,7 @@
 
 using Replay::Record;
 
-RecordingHost::RecordingHost(std::shared_ptr<MacHost> inner, const Screen& screen,
-                             HandOff handOff)
+RecordingHost::RecordingHost(std::shared_ptr<MacHost> inner, const Screen& screen, HandOff handOff)
     : inner_(std::move(inner)), screen_(screen), handOff_(std::move(handOff)) {}
 
 void RecordingHost::requestScreenshot(Delivery deliver) {

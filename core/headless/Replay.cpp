@@ -44,9 +44,7 @@ constexpr int64_t maxTicks = 31LL * 24 * 3600 * ticksPerSecond;
 uint64_t zigzag(int64_t n) {
     return (static_cast<uint64_t>(n) << 1) ^ static_cast<uint64_t>(n >> 63);
 }
-int64_t unzigzag(uint64_t n) {
-    return static_cast<int64_t>(n >> 1) ^ -static_cast<int64_t>(n & 1);
-}
+int64_t unzigzag(uint64_t n) { return static_cast<int64_t>(n >> 1) ^ -static_cast<int64_t>(n & 1); }
 
 void putVarint(std::vector<uint8_t>& out, uint64_t n) {
     while (n >= 0x80) {
@@ -120,22 +118,32 @@ double clockAt(double origin, int64_t tick) {
 }
 
 int64_t tickOf(double origin, double seconds) {
-    return static_cast<int64_t>(std::floor((seconds - origin) * static_cast<double>(ticksPerSecond)));
+    return static_cast<int64_t>(
+        std::floor((seconds - origin) * static_cast<double>(ticksPerSecond)));
 }
 
 const char* callName(Record::Kind kind) {
     switch (kind) {
     case Record::Kind::clockOrigin:
-    case Record::Kind::now: return "now";
-    case Record::Kind::mouse: return "mouse";
+    case Record::Kind::now:
+        return "now";
+    case Record::Kind::mouse:
+        return "mouse";
     case Record::Kind::noEvent:
-    case Record::Kind::event: return "takeEvent";
-    case Record::Kind::click: return "takeClick";
-    case Record::Kind::volume: return "soundVolume";
-    case Record::Kind::fileRead: return "readFile";
-    case Record::Kind::fileWrite: return "writeFile";
-    case Record::Kind::screenshot: return "screenshot";
-    case Record::Kind::quit: return "quit";
+    case Record::Kind::event:
+        return "takeEvent";
+    case Record::Kind::click:
+        return "takeClick";
+    case Record::Kind::volume:
+        return "soundVolume";
+    case Record::Kind::fileRead:
+        return "readFile";
+    case Record::Kind::fileWrite:
+        return "writeFile";
+    case Record::Kind::screenshot:
+        return "screenshot";
+    case Record::Kind::quit:
+        return "quit";
     }
     return "?";
 }
@@ -191,7 +199,9 @@ void Encoder::write(const Record& r) {
         }
         break;
     }
-    case K::noEvent: putTag(scratch_, tagNoEvent, 0); break;
+    case K::noEvent:
+        putTag(scratch_, tagNoEvent, 0);
+        break;
     case K::event:
         if (r.event.kind == HostEvent::Kind::keyDown) {
             putTag(scratch_, tagKey, r.event.key);
@@ -201,8 +211,12 @@ void Encoder::write(const Record& r) {
             putVarint(scratch_, zigzag(r.event.where.v - mouse_.v));
         }
         break;
-    case K::click: putTag(scratch_, tagClick, r.flag ? 1 : 0); break;
-    case K::volume: putTag(scratch_, tagVolume, zigzag(r.number)); break;
+    case K::click:
+        putTag(scratch_, tagClick, r.flag ? 1 : 0);
+        break;
+    case K::volume:
+        putTag(scratch_, tagVolume, zigzag(r.number));
+        break;
     case K::fileRead:
         putTag(scratch_, tagFileRead, r.bytes ? 1 : 0);
         if (r.bytes) {
@@ -210,9 +224,15 @@ void Encoder::write(const Record& r) {
             scratch_.insert(scratch_.end(), r.bytes->begin(), r.bytes->end());
         }
         break;
-    case K::fileWrite: putTag(scratch_, tagFileWrite, r.flag ? 1 : 0); break;
-    case K::screenshot: putTag(scratch_, tagScreenshot, 0); break;
-    case K::quit: putTag(scratch_, tagQuit, 0); break;
+    case K::fileWrite:
+        putTag(scratch_, tagFileWrite, r.flag ? 1 : 0);
+        break;
+    case K::screenshot:
+        putTag(scratch_, tagScreenshot, 0);
+        break;
+    case K::quit:
+        putTag(scratch_, tagQuit, 0);
+        break;
     }
 }
 
@@ -234,10 +254,25 @@ std::vector<uint8_t> header(const Facts& facts) {
     return out;
 }
 
-std::vector<uint8_t> block(const std::vector<uint8_t>& body) {
-    uLongf packedSize = compressBound(static_cast<uLong>(body.size()));
-    std::vector<uint8_t> packed(packedSize);
-    compress2(packed.data(), &packedSize, body.data(), static_cast<uLong>(body.size()), 9);
+struct BlockWriter::Stream {
+    z_stream z{};
+    Stream() { deflateInit(&z, 9); }
+    ~Stream() { deflateEnd(&z); }
+};
+
+BlockWriter::BlockWriter() : stream_(std::make_unique<Stream>()) {}
+BlockWriter::~BlockWriter() = default;
+
+std::vector<uint8_t> BlockWriter::block(const std::vector<uint8_t>& body) {
+    z_stream& z = stream_->z;
+    // Room for all of it: a sync flush adds a few bytes to deflate's own bound.
+    std::vector<uint8_t> packed(deflateBound(&z, static_cast<uLong>(body.size())) + 16);
+    z.next_in = const_cast<Bytef*>(body.data());
+    z.avail_in = static_cast<uInt>(body.size());
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    deflate(&z, Z_SYNC_FLUSH);
+    const size_t packedSize = packed.size() - z.avail_out;
     std::vector<uint8_t> out;
     putLittle(out, static_cast<uint32_t>(body.size()));
     putLittle(out, static_cast<uint32_t>(packedSize));
@@ -336,7 +371,9 @@ std::optional<Record> Cursor::decode(size_t& at, std::string& error) {
         r.mouse.where = mouse_;
         break;
     }
-    case tagNoEvent: r.kind = K::noEvent; break;
+    case tagNoEvent:
+        r.kind = K::noEvent;
+        break;
     case tagMouseDown: {
         int64_t dh = 0, dv = 0;
         if (!delta(dh) || !delta(dv)) return fail("a mouse-down record is damaged");
@@ -371,9 +408,14 @@ std::optional<Record> Cursor::decode(size_t& at, std::string& error) {
         }
         break;
     }
-    case tagScreenshot: r.kind = K::screenshot; break;
-    case tagQuit: r.kind = K::quit; break;
-    default: return fail("a record of an unknown kind");
+    case tagScreenshot:
+        r.kind = K::screenshot;
+        break;
+    case tagQuit:
+        r.kind = K::quit;
+        break;
+    default:
+        return fail("a record of an unknown kind");
     }
     at = in.at();
     return r;
@@ -395,8 +437,8 @@ std::variant<Facts, std::string> readHeader(Reader& in, const std::vector<uint8_
     if (!in.little(version) || !in.little(length) || in.left() < size_t{length} + 4)
         return std::string("truncated in the header");
     if (version > formatVersion)
-        return "recorded in format " + std::to_string(version) + ", newer than this program reads (" +
-               std::to_string(formatVersion) + ")";
+        return "recorded in format " + std::to_string(version) +
+               ", newer than this program reads (" + std::to_string(formatVersion) + ")";
     if (version == 0) return std::string("damaged header (format 0)");
     const size_t bodyAt = in.at();
     Facts f;
@@ -409,19 +451,31 @@ std::variant<Facts, std::string> readHeader(Reader& in, const std::vector<uint8_
         return std::string("damaged header");
     uint32_t crc = 0;
     in.little(crc);
-    if (crc != crcOf(bytes.data(), bodyAt + length)) return std::string("damaged header (checksum)");
+    if (crc != crcOf(bytes.data(), bodyAt + length))
+        return std::string("damaged header (checksum)");
     f.width = width;
     f.height = height;
     f.ticksPerSecond = tps;
     f.program.assign(name.begin(), name.end());
-    if (f.width != Facts{}.width || f.height != Facts{}.height || f.ticksPerSecond != ticksPerSecond)
+    if (f.width != Facts{}.width || f.height != Facts{}.height ||
+        f.ticksPerSecond != ticksPerSecond)
         return "made for a " + std::to_string(f.width) + " x " + std::to_string(f.height) +
                " screen at " + std::to_string(f.ticksPerSecond) + " ticks a second";
     return f;
 }
 
-// Appends one block's body; false with the reason at the end of a truncated or bad one.
-std::optional<std::string> readBlock(Reader& in, int64_t number, std::vector<uint8_t>& body) {
+// The reading end of the blocks' one zlib stream.
+struct Inflater {
+    z_stream z{};
+    Inflater() { inflateInit(&z); }
+    ~Inflater() { inflateEnd(&z); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+};
+
+// Appends one block's body; the reason when the block is truncated or damaged.
+std::optional<std::string> readBlock(Reader& in, Inflater& stream, int64_t number,
+                                     std::vector<uint8_t>& body) {
     const std::string which = "block " + std::to_string(number);
     uint32_t size = 0, packedSize = 0, crc = 0;
     if (!in.little(size) || !in.little(packedSize) || !in.little(crc))
@@ -430,10 +484,17 @@ std::optional<std::string> readBlock(Reader& in, int64_t number, std::vector<uin
     std::vector<uint8_t> packed;
     if (!in.bytes(packedSize, packed)) return "truncated in " + which;
     const size_t at = body.size();
+    body.resize(at + size + 1); // one byte more shows a block that unpacks too long
+    z_stream& z = stream.z;
+    z.next_in = packed.data();
+    z.avail_in = packedSize;
+    z.next_out = body.data() + at;
+    z.avail_out = size + 1;
+    const int status = inflate(&z, Z_SYNC_FLUSH);
+    const bool whole = (status == Z_OK || (status == Z_BUF_ERROR && size == 0)) &&
+                       z.avail_in == 0 && z.avail_out == 1;
     body.resize(at + size);
-    uLongf unpacked = size;
-    const int status = uncompress(body.data() + at, &unpacked, packed.data(), packedSize);
-    if (status != Z_OK || unpacked != size) return which + " is damaged (it does not unpack)";
+    if (!whole) return which + " is damaged (it does not unpack)";
     if (crcOf(body.data() + at, size) != crc) return which + " is damaged (checksum)";
     return std::nullopt;
 }
@@ -473,8 +534,9 @@ std::variant<File, std::string> read(const std::vector<uint8_t>& bytes) {
     if (const auto* error = std::get_if<std::string>(&facts)) return *error;
     File f;
     f.facts = std::get<Facts>(facts);
+    Inflater stream;
     for (int64_t n = 1; in.left() > 0; ++n)
-        if (auto error = readBlock(in, n, f.body)) return *error;
+        if (auto error = readBlock(in, stream, n, f.body)) return *error;
     if (f.body.empty()) return std::string("holds no records");
     if (auto error = checkRecords(f)) return *error;
     return f;
@@ -483,7 +545,8 @@ std::variant<File, std::string> read(const std::vector<uint8_t>& bytes) {
 std::variant<File, std::string> load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::string("cannot be opened");
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
     if (in.bad()) return std::string("cannot be read");
     return read(bytes);
 }

@@ -4,12 +4,13 @@
 //   Replay::Encoder out;                       // the game thread appends records...
 //   out.add(record); ...
 //   file = Replay::header(facts);             // ...the writer frames them into blocks
-//   file += Replay::block(out.take());
+//   file += blockWriter.block(out.take());
 //   auto f = Replay::read(bytes);             // a reader checks all of it at once
 //   Replay::Cursor c(std::get<Replay::File>(f).body); c.next(); // and walks the records
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -57,11 +58,11 @@ struct Record {
         quit,        // a mark: the game quit here
     };
     Kind kind = Kind::now;
-    double seconds = 0; // clockOrigin
-    int64_t number = 0; // now: tick; volume
-    MouseState mouse;   // mouse
-    HostEvent event;    // event
-    bool flag = false;  // click, fileWrite
+    double seconds = 0;                        // clockOrigin
+    int64_t number = 0;                        // now: tick; volume
+    MouseState mouse;                          // mouse
+    HostEvent event;                           // event
+    bool flag = false;                         // click, fileWrite
     std::optional<std::vector<uint8_t>> bytes; // fileRead
 
     static Record of(Kind kind) {
@@ -124,7 +125,7 @@ private:
     std::vector<uint8_t> bytes_;
     std::vector<uint8_t> scratch_; // the record being added
     std::vector<uint8_t> last_;    // the last record's encoding
-    int64_t repeats_ = 0;       // further copies of last_ not yet written
+    int64_t repeats_ = 0;          // further copies of last_ not yet written
     int64_t tick_ = 0;
     Point mouse_;
 };
@@ -154,8 +155,21 @@ private:
 
 // The file's first bytes.
 std::vector<uint8_t> header(const Facts& facts);
-// One block: lengths, checksum and the zlib-compressed body.
-std::vector<uint8_t> block(const std::vector<uint8_t>& body);
+// Frames bodies into the blocks of one file: lengths, checksum and the body compressed
+// by one zlib stream that runs through all the blocks, flushed at each block's end, so
+// a block is whole where it ends and draws on the words of the blocks before it.
+class BlockWriter {
+public:
+    BlockWriter();
+    ~BlockWriter();
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
+    std::vector<uint8_t> block(const std::vector<uint8_t>& body);
+
+private:
+    struct Stream;
+    std::unique_ptr<Stream> stream_;
+};
 
 // A whole file, checked: the header, every block's checksum, every record.
 struct File {
@@ -163,7 +177,7 @@ struct File {
     std::vector<uint8_t> body; // the blocks' bodies, concatenated
     int64_t records = 0;       // calls and marks, repeats counted one by one
     int64_t shots = 0;
-    double seconds = 0; // from the first clock reading to the last
+    double seconds = 0;    // from the first clock reading to the last
     bool complete = false; // ends with the game's quit
 };
 

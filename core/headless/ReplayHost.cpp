@@ -9,9 +9,12 @@ using Replay::Record;
 
 std::string ReplayHost::Ending::describe() const {
     switch (status) {
-    case Status::ok: return "ok";
-    case Status::cut: return "cut";
-    case Status::desync: break;
+    case Status::ok:
+        return "ok";
+    case Status::cut:
+        return "cut";
+    case Status::desync:
+        break;
     }
     return "desync call=" + std::to_string(call) + " expected=" + expected + " got=" + got;
 }
@@ -24,8 +27,8 @@ Record ReplayHost::take(const char* call, Record::Kind kind, Record::Kind other)
     for (;;) {
         auto next = cursor_.next();
         if (std::holds_alternative<std::monostate>(next))
-            end(Ending{file_.complete ? Ending::Status::desync : Ending::Status::cut, calls_,
-                       "end", call});
+            end(Ending{file_.complete ? Ending::Status::desync : Ending::Status::cut, calls_, "end",
+                       call});
         if (std::holds_alternative<std::string>(next))
             end(Ending{Ending::Status::desync, calls_, "damage", call});
         const Record& r = std::get<Record>(next);

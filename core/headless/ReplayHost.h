@@ -65,7 +65,9 @@ private:
     // The next record, screenshot marks passed on the way; it must be of one of the
     // two kinds (the same kind twice for one), else the replay ends.
     Replay::Record take(const char* call, Replay::Record::Kind kind, Replay::Record::Kind other);
-    Replay::Record take(const char* call, Replay::Record::Kind kind) { return take(call, kind, kind); }
+    Replay::Record take(const char* call, Replay::Record::Kind kind) {
+        return take(call, kind, kind);
+    }
     [[noreturn]] void end(Ending ending);
 
     Replay::File file_;

@@ -44,11 +44,12 @@ Replay::File loadOrExit(const std::string& path) {
 std::string endLine(const ReplayHost& host, const Game* game, const ReplayHost::Ending& ending) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", host.seconds());
-    std::string line = std::string("replay: seconds=") + seconds + " ticks=" + std::to_string(host.tick());
+    std::string line =
+        std::string("replay: seconds=") + seconds + " ticks=" + std::to_string(host.tick());
     if (game) {
         const int64_t wave = game->gPlayer == 2 ? game->gWave2 : game->gWave1;
-        line += " score1=" + std::to_string(game->gScore1) + " score2=" +
-                std::to_string(game->gScore2) + " wave=" + std::to_string(wave);
+        line += " score1=" + std::to_string(game->gScore1) +
+                " score2=" + std::to_string(game->gScore2) + " wave=" + std::to_string(wave);
     }
     return line + " status=" + ending.describe();
 }

@@ -51,15 +51,16 @@ std::vector<Record> allKinds() {
 // The records as a file whose blocks break after every `perBlock` records.
 std::vector<uint8_t> fileOf(const std::vector<Record>& records, size_t perBlock) {
     Replay::Encoder encoder;
+    Replay::BlockWriter blocks;
     std::vector<uint8_t> file = Replay::header(Replay::Facts{});
     for (size_t i = 0; i < records.size(); ++i) {
         encoder.add(records[i]);
         if ((i + 1) % perBlock == 0) {
-            const std::vector<uint8_t> block = Replay::block(encoder.take());
+            const std::vector<uint8_t> block = blocks.block(encoder.take());
             file.insert(file.end(), block.begin(), block.end());
         }
     }
-    const std::vector<uint8_t> block = Replay::block(encoder.take());
+    const std::vector<uint8_t> block = blocks.block(encoder.take());
     file.insert(file.end(), block.begin(), block.end());
     return file;
 }
@@ -114,15 +115,18 @@ TEST(ReplayFormat, ForeignDamagedTruncatedAndNewerFilesAreRefusedWithTheReason) 
         b[at] = value;
         return b;
     };
-    auto cut = [&](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)); };
+    auto cut = [&](size_t size) {
+        return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+    };
     Replay::Facts other;
     other.width = 640;
     std::vector<uint8_t> otherScreen = Replay::header(other);
     std::vector<uint8_t> noClock = Replay::header(Replay::Facts{});
     {
         Replay::Encoder e;
+        Replay::BlockWriter blocks;
         e.add(Record::numbered(Kind::now, 3));
-        const std::vector<uint8_t> b = Replay::block(e.take());
+        const std::vector<uint8_t> b = blocks.block(e.take());
         noClock.insert(noClock.end(), b.begin(), b.end());
     }
     struct Case {
@@ -142,7 +146,8 @@ TEST(ReplayFormat, ForeignDamagedTruncatedAndNewerFilesAreRefusedWithTheReason) 
         {"block cut", cut(good.size() - 1), "truncated in block 6"},
         {"block damaged", with(headerSize + 14, good[headerSize + 14] ^ 0x40),
          "block 1 is damaged (it does not unpack)"},
-        {"wrong checksum", with(headerSize + 8, good[headerSize + 8] ^ 1), "block 1 is damaged (checksum)"},
+        {"wrong checksum", with(headerSize + 8, good[headerSize + 8] ^ 1),
+         "block 1 is damaged (checksum)"},
         {"no clock first", noClock, "damaged: it does not begin with the clock"},
     };
     for (const Case& c : cases) {
@@ -175,13 +180,14 @@ struct RecordedGame {
     std::shared_ptr<ScriptHost> script = std::make_shared<ScriptHost>();
     Machine<RecordingHost> m;
     std::vector<uint8_t> file = Replay::header(Replay::Facts{});
+    Replay::BlockWriter blocks;
     std::vector<Screen::Bits> shots;
     Screen::Bits end{};
     int64_t score = 0;
 
     RecordedGame() {
         m.build(std::make_shared<RecordingHost>(script, m.screen, [this](RecordingHost::Chunk c) {
-            const std::vector<uint8_t> b = Replay::block(c.body);
+            const std::vector<uint8_t> b = blocks.block(c.body);
             file.insert(file.end(), b.begin(), b.end());
             for (auto& shot : c.shots) shot.deliver(shot.bits);
         }));
@@ -194,8 +200,9 @@ struct RecordedGame {
                        ScriptHost::click(Point(100 + 10 * i, 120)));
         for (double t : {20.0, 55.0})
             script->at(t, ScriptHost::call([this](ScriptHost&) {
-                m.host->requestScreenshot([this](const Screen::Bits& b) { shots.push_back(b); });
-            }));
+                           m.host->requestScreenshot(
+                               [this](const Screen::Bits& b) { shots.push_back(b); });
+                       }));
         script->at(75.0, ScriptHost::key("q"));
         try {
             m.game->run();
@@ -275,16 +282,17 @@ TEST(ReplayGame, AGameThatAsksForWhatTheRecordingLacksEndsTheReplayThere) {
         std::vector<Record> changed = records;
         change(changed);
         Replay::Encoder e;
+        Replay::BlockWriter blocks;
         for (const Record& r : changed) e.add(r);
         std::vector<uint8_t> bytes = Replay::header(Replay::Facts{});
-        const std::vector<uint8_t> b = Replay::block(e.take());
+        const std::vector<uint8_t> b = blocks.block(e.take());
         bytes.insert(bytes.end(), b.begin(), b.end());
         return fileOf(bytes);
     };
     auto firstOf = [&](Kind kind) {
-        return static_cast<size_t>(std::find_if(records.begin(), records.end(), [&](const Record& r) {
-                                       return r.kind == kind;
-                                   }) - records.begin());
+        return static_cast<size_t>(std::find_if(records.begin(), records.end(),
+                                                [&](const Record& r) { return r.kind == kind; }) -
+                                   records.begin());
     };
     const size_t read = firstOf(Kind::fileRead);
     struct Case {
@@ -297,7 +305,8 @@ TEST(ReplayGame, AGameThatAsksForWhatTheRecordingLacksEndsTheReplayThere) {
          [&](std::vector<Record>& r) { r[read] = Record::numbered(Kind::volume, 3); },
          "desync call=" + std::to_string(read + 1) + " expected=soundVolume got=readFile"},
         {"cut off after the read", [&](std::vector<Record>& r) { r.resize(read + 1); }, "cut"},
-        {"no quit at the end", [&](std::vector<Record>& r) { r.back() = Record::numbered(Kind::volume, 1); },
+        {"no quit at the end",
+         [&](std::vector<Record>& r) { r.back() = Record::numbered(Kind::volume, 1); },
          "desync call=" + std::to_string(records.size() - 2) + " expected=soundVolume got=quit"},
     };
     for (const Case& c : cases) {

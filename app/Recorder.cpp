@@ -1,0 +1,102 @@
+// Recorder.cpp — the writer thread, the file's blocks, the Replays directory.
+#include "Recorder.h"
+
+#include <algorithm>
+#include <ctime>
+#include <regex>
+#include <system_error>
+#include <vector>
+
+Recorder::Recorder(std::filesystem::path file, std::shared_ptr<MacHost> inner, const Screen& screen)
+    : file_(std::move(file)) {
+    std::error_code ignored;
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ignored);
+    out_ = std::fopen(file_.string().c_str(), "wb");
+    if (out_ == nullptr) {
+        std::fprintf(stderr, "kiv-tesmarok: %s: cannot be written; this run is not recorded\n",
+                     file_.string().c_str());
+    } else {
+        Replay::Facts facts;
+        facts.startedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+        const std::vector<uint8_t> header = Replay::header(facts);
+        std::fwrite(header.data(), 1, header.size(), out_);
+        std::fflush(out_);
+    }
+    host_ = std::make_shared<RecordingHost>(std::move(inner), screen,
+                                            [this](RecordingHost::Chunk c) { take(std::move(c)); });
+    writer_ = std::thread([this] { write(); });
+}
+
+Recorder::~Recorder() { close(); }
+
+void Recorder::take(RecordingHost::Chunk chunk) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (closing_) return;
+        queue_.push_back(std::move(chunk));
+    }
+    wake_.notify_one();
+}
+
+void Recorder::close() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        closing_ = true;
+    }
+    wake_.notify_one();
+    if (writer_.joinable()) writer_.join();
+    if (out_ != nullptr) std::fclose(out_);
+    out_ = nullptr;
+}
+
+// Each block is written whole and flushed at once, so a run killed at any moment
+// leaves a file whose complete blocks all read.
+void Recorder::write() {
+    for (;;) {
+        RecordingHost::Chunk chunk;
+        {
+            std::unique_lock<std::mutex> guard(lock_);
+            wake_.wait(guard, [this] { return closing_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            chunk = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        if (out_ != nullptr && !chunk.body.empty()) {
+            const std::vector<uint8_t> block = blocks_.block(chunk.body);
+            std::fwrite(block.data(), 1, block.size(), out_);
+            std::fflush(out_);
+        }
+        for (RecordingHost::Shot& shot : chunk.shots) shot.deliver(shot.bits);
+    }
+}
+
+std::string Recorder::nameFor(std::chrono::system_clock::time_point start) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(start);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "%Y-%m-%d-%H%M%S", &local);
+    return std::string(name) + extension;
+}
+
+std::filesystem::path Recorder::nextInRotation(const std::filesystem::path& directory,
+                                               std::chrono::system_clock::time_point start) {
+    static const std::regex ours(R"(\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.ktreplay)");
+    std::vector<std::filesystem::path> runs;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error))
+        if (std::regex_match(entry.path().filename().string(), ours)) runs.push_back(entry.path());
+    std::sort(runs.begin(), runs.end()); // the names sort by date
+    const size_t keepOld = keptRuns - 1;
+    for (size_t i = 0; i + keepOld < runs.size(); ++i) std::filesystem::remove(runs[i], error);
+
+    // Two runs started in the same second get "-2", "-3", ...
+    const std::string name = nameFor(start);
+    std::filesystem::path path = directory / name;
+    const std::string stem = name.substr(0, name.size() - std::string_view(extension).size());
+    for (int n = 2; std::filesystem::exists(path, error); ++n)
+        path = directory / (stem + "-" + std::to_string(n) + extension);
+    return path;
+}

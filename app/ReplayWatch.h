@@ -1,0 +1,40 @@
+// ReplayWatch.h — a recording watched in the window: the game runs on a replay host at
+// the recording's own pace (the part before `from` seconds at full speed), the cursor is
+// drawn where the recorded mouse was, the alert sounds, and the player's own mouse and
+// keys never reach the game. The end of the recording ends the program.
+//
+//   ReplayWatch watch(ReplayRun::loadOrExit(path), *appHost, from);
+//   Toolbox tb(watch.host(), screen);
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "AppHost.h"
+#include "headless/ReplayHost.h"
+
+class ReplayWatch {
+public:
+    ReplayWatch(Replay::File file, AppHost& app, double from);
+
+    std::shared_ptr<ReplayHost> host() const { return host_; }
+    // The process's exit status once the replay has ended: 0, or 3 for a lost sync.
+    int exitStatus() const { return exitStatus_.load(); }
+
+    // The window's mouse, key and text input, which belongs to the player, not the game.
+    static bool isPlayerInput(const SDL_Event& event);
+    // Esc or q, without modifiers: the player ends the replay.
+    static bool endsReplay(const SDL_Event& event);
+
+private:
+    void pace(double seconds);
+
+    AppHost& app_;
+    const double from_;
+    std::optional<double> paceStart_; // the real clock when the picture reached `from`
+    std::shared_ptr<ReplayHost> host_;
+    std::atomic<int> exitStatus_{0};
+};

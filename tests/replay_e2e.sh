@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# replay_e2e.sh — recording and watching on the real desktop program under Xvfb: a
+# plain run records itself into Replays/ (the last five runs kept, other files left
+# alone) and its F12 screenshot replays to the same bytes; a watched replay keeps its
+# recording's pace and outcome whatever the player clicks, F12 works while watching,
+# Esc and q end it, and watching writes no replay.
+set -euo pipefail
+: "${KT_PROGRAM:?KT_PROGRAM must name the program}"
+: "${KT_SOURCE_DIR:?KT_SOURCE_DIR must name the source tree}"
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "replay_e2e: $tool is needed (./kt test installs it)" >&2; exit 1; }
+done
+work=$(mktemp -d)
+xvfb_pid="" program_pid=""
+cleanup() {
+    for pid in $program_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "replay_e2e: $*" >&2; failures=$((failures + 1)); }
+fatal() { echo "replay_e2e: $*" >&2; exit 1; }
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fatal "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" SDL_AUDIODRIVER=dummy
+unset KT_CAPTURE KT_AUTOCLICK KT_AUDIOLOG KT_TAP
+data="$XDG_DATA_HOME/Kiv Tesmarok"
+replays="$data/Replays"
+kept="$KT_SOURCE_DIR/tests/replays"
+
+start() { # OUT ARGS...: the program in the background, and its window
+    local out=$1
+    shift
+    "$KT_PROGRAM" "$@" >"$work/$out.out" 2>"$work/$out.err" &
+    program_pid=$!
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok$' | head -1) ||
+        fatal "$out: no window within 10 s"
+}
+# Sets `status` to the program's exit status once it has ended, waiting at most
+# SECONDS, or to "running".
+ended() { # SECONDS
+    status=running
+    for _ in $(seq $(($1 * 20))); do
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            status=0
+            wait "$program_pid" || status=$?
+            program_pid=""
+            return
+        fi
+        sleep 0.05
+    done
+}
+# Waits for a file to appear, at most 5 s.
+appears() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; return 1; }
+click_at() { xdotool mousemove --window "$window" $(($1 * 2 + 1)) $(($2 * 2 + 1)) click 1; }
+
+# --- A plain run records itself; the rotation keeps five runs -------------------------
+mkdir -p "$replays"
+for n in 1 2 3 4 5 6; do echo old >"$replays/2020-01-0$n-120000.ktreplay"; done
+echo mine >"$replays/notes.txt"
+start record
+sleep 1
+click_at 256 150 # past the notice
+sleep 1.5
+click_at 216 329 # 1 Player
+sleep 2
+xdotool key F12
+appears "$data/screenshot-001.png" || fail "F12 wrote no screenshot while recording"
+xdotool key q
+ended 5
+[ "$status" = 0 ] || fail "the recorded run did not quit with status 0 ($status)"
+left=$(cd "$replays" && ls | tr '\n' ' ')
+case $left in
+"2020-01-03-120000.ktreplay 2020-01-04-120000.ktreplay 2020-01-05-120000.ktreplay 2020-01-06-120000.ktreplay 20"*".ktreplay notes.txt ") ;;
+*) fail "Replays/ holds $left" ;;
+esac
+recording=$(ls "$replays" | grep -v '^2020-' | grep '\.ktreplay$' || true)
+[ -n "$recording" ] || fatal "the run left no recording"
+recording="$replays/$recording"
+"$KT_PROGRAM" --replay "$recording" --snapshot "$work/checked" --2x >"$work/checked.out" || fail "the replay failed"
+grep -q ' status=ok$' "$work/checked.out" || fail "the replay said $(cat "$work/checked.out")"
+cmp -s "$work/checked/shot-001.png" "$data/screenshot-001.png" ||
+    fail "the replay's shot-001.png is not the desktop's screenshot"
+rm "$data/screenshot-001.png"
+
+# --- Watching: the last six seconds of a kept game, clicked at all along --------------
+before=$(ls "$replays" | wc -l)
+files=$(cd "$data" && md5sum KTscores Preferences 2>/dev/null || true)
+started=$EPOCHREALTIME
+start watch --replay "$kept/quit-in-wave.ktreplay" --from 15
+for _ in 1 2 3; do
+    click_at 300 150
+    sleep 0.3
+done
+xdotool key F12 space r
+ended 20
+took=$(awk -v a="$EPOCHREALTIME" -v s="$started" 'BEGIN { printf "%.1f", a - s }')
+[ "$status" = 0 ] || fail "the watched replay ended with $status"
+expected=$(sed 's/ score1=[0-9]* score2=[0-9]* wave=[0-9]*//' "$kept/quit-in-wave.expected")
+[ "$(tail -n 1 "$work/watch.out")" = "$expected" ] ||
+    fail "the watched replay said \"$(tail -n 1 "$work/watch.out")\", expected \"$expected\""
+awk -v t="$took" 'BEGIN { exit !(t >= 5.5 && t < 15) }' ||
+    fail "six seconds of recording took $took s to watch"
+[ -e "$data/screenshot-001.png" ] || fail "F12 wrote no screenshot while watching"
+[ "$(ls "$replays" | wc -l)" = "$before" ] || fail "watching wrote into Replays/"
+[ "$(cd "$data" && md5sum KTscores Preferences 2>/dev/null || true)" = "$files" ] ||
+    fail "watching changed the score file or the preferences"
+
+# --- Esc and q end a watched replay ---------------------------------------------------
+for key in Escape q; do
+    start "stop-$key" --replay "$kept/quit-in-wave.ktreplay"
+    sleep 1
+    xdotool key "$key"
+    ended 3
+    [ "$status" = 0 ] || fail "$key did not end the watched replay ($status)"
+done
+
+[ "$failures" = 0 ] || exit 1
+echo "replay_e2e: all passed (watching took $took s)"

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# record_replays.sh — records the kept regression games by playing the real desktop
+# program on a virtual X server (Xvfb) with xdotool, and writes each one's expected
+# closing line and end picture beside it:
+#
+#   tools/record_replays.sh build/release/app/kiv-tesmarok tests/replays [NAME...]
+#
+# two-players: both players play their first wave, then quit ("q").
+# setup-level3: Setup sets player 1's starting level to 3, one player plays, then quit.
+# quit-in-wave: one player, quit in the middle of the first wave.
+# ten-minutes: one-player games, one after another, for about ten minutes (the figures of
+# size and replay speed are measured on it).
+# Mouse positions are screen points; the window opens at twice the size. Beside each
+# NAME.ktreplay: NAME.expected (the replay's closing line), NAME.end.png (its end picture)
+# and NAME.desktop-NNN.png (the desktop's F12 screenshots, at twice the size).
+set -euo pipefail
+program=$(realpath "${1:?usage: record_replays.sh PROGRAM DIR [NAME...]}")
+out=$(realpath -m "${2:?usage: record_replays.sh PROGRAM DIR [NAME...]}")
+shift 2
+names=("$@")
+[ ${#names[@]} -gt 0 ] || names=(two-players setup-level3 quit-in-wave)
+mkdir -p "$out"
+work=$(mktemp -d)
+xvfb_pid="" program_pid=""
+cleanup() {
+    for pid in $program_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -1 "$work/display")"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" SDL_AUDIODRIVER=dummy
+
+zoom=2
+point_to() { xdotool mousemove --window "$window" $(($1 * zoom + 1)) $(($2 * zoom + 1)); }
+click_at() { point_to "$1" "$2"; sleep 0.05; xdotool click 1; }
+# Fires at a row of points across the aiming band, one every `pause` seconds.
+volley() { # count pause
+    local i
+    for ((i = 0; i < $1; i++)); do
+        click_at $((40 + (i * 97) % 440)) $((90 + (i * 53) % 140))
+        sleep "$2"
+    done
+}
+wait_gone() {
+    for _ in $(seq 200); do kill -0 "$program_pid" 2>/dev/null || return 0; sleep 0.05; done
+    echo "record_replays: the program did not quit" >&2
+    exit 1
+}
+# The game's buttons in the strip below the playfield.
+setup=(56 329) one=(216 329) two=(296 329)
+
+record() { # name
+    "$program" --record "$out/$1.ktreplay" >"$work/$1.out" 2>&1 &
+    program_pid=$!
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok$' | head -1)
+    sleep 1
+    click_at 256 150 # past the notice
+    sleep 2
+    case $1 in
+    two-players)
+        click_at "${two[@]}"
+        sleep 3
+        volley 40 0.5
+        xdotool key F12 # a screenshot, marked in the recording
+        volley 140 0.5 # both first waves
+        ;;
+    setup-level3)
+        click_at "${setup[@]}"
+        sleep 1
+        click_at 258 130 # player 1 starts at level 3
+        sleep 0.5
+        click_at 354 180 # Play
+        sleep 1
+        click_at "${one[@]}"
+        sleep 3
+        volley 80 0.5
+        ;;
+    quit-in-wave)
+        click_at "${one[@]}"
+        sleep 6
+        volley 20 0.4
+        ;;
+    ten-minutes)
+        for _ in $(seq 10); do
+            click_at "${one[@]}" # a new game once the last is over
+            sleep 1
+            volley 100 0.45
+        done
+        ;;
+    esac
+    xdotool key q # Quit, which the keyboard gives also during a wave
+    wait_gone
+    program_pid=""
+    "$program" --replay "$out/$1.ktreplay" --snapshot "$work/$1" >"$out/$1.expected"
+    cp "$work/$1/replay-end.png" "$out/$1.end.png"
+    # The desktop's own screenshots, which the replay's must equal (at the window's zoom).
+    for shot in "$XDG_DATA_HOME/Kiv Tesmarok"/screenshot-*.png; do
+        [ -e "$shot" ] || continue
+        mv "$shot" "$out/$1.desktop-$(basename "$shot" | sed 's/screenshot-//')"
+    done
+    echo "$1: $(cat "$out/$1.expected") ($(stat -c %s "$out/$1.ktreplay") bytes)"
+}
+
+for name in "${names[@]}"; do record "$name"; done
