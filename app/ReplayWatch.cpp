@@ -36,8 +36,10 @@ bool ReplayWatch::isPlayerInput(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
-    case SDL_TEXTEDITING: return true;
-    default: return false;
+    case SDL_TEXTEDITING:
+        return true;
+    default:
+        return false;
     }
 }
 

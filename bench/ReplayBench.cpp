@@ -42,7 +42,8 @@ BENCHMARK(BM_HostCallsPerTickBare);
 static void BM_HostCallsPerTickRecorded(benchmark::State& state) {
     Screen screen;
     RecordingHost::Chunk kept;
-    RecordingHost host(pollingHost(), screen, [&kept](RecordingHost::Chunk c) { kept = std::move(c); });
+    RecordingHost host(pollingHost(), screen,
+                       [&kept](RecordingHost::Chunk c) { kept = std::move(c); });
     for (auto _ : state) oneTick(host);
     benchmark::DoNotOptimize(kept.body.size());
 }

@@ -24,7 +24,8 @@ std::vector<Replay::Record> walk(const Replay::File& file) {
     }
 }
 
-std::vector<uint8_t> rewritten(const Replay::File& file, const std::vector<Replay::Record>& records) {
+std::vector<uint8_t> rewritten(const Replay::File& file,
+                               const std::vector<Replay::Record>& records) {
     std::vector<uint8_t> bytes = Replay::header(file.facts);
     Replay::Encoder encoder;
     Replay::BlockWriter blocks;
