@@ -44,7 +44,8 @@ TEST(Recorder, ARunIsNamedByItsStartAndTheLastFiveAreKept) {
          "2026-12-22-063015.ktreplay"},
         {"the oldest goes, other files stay",
          {"2025-06-01-120000.ktreplay", "2024-06-01-120000.ktreplay", "2026-03-01-120000.ktreplay",
-          "2026-02-01-120000.ktreplay", "2026-01-01-120000-2.ktreplay", "notes.txt", "game.ktreplay"},
+          "2026-02-01-120000.ktreplay", "2026-01-01-120000-2.ktreplay", "notes.txt",
+          "game.ktreplay"},
          {"2025-06-01-120000.ktreplay", "2026-01-01-120000-2.ktreplay",
           "2026-02-01-120000.ktreplay", "2026-03-01-120000.ktreplay", "game.ktreplay", "notes.txt"},
          "2026-12-22-063015.ktreplay"},
@@ -89,7 +90,8 @@ TEST(Recorder, TheFileReadsWhileTheRunGoesOnAndTheShotComesWithItsMark) {
     }
     auto records = [&] {
         auto read = Replay::load(file.string());
-        return std::holds_alternative<Replay::File>(read) ? std::get<Replay::File>(read).records : -1;
+        return std::holds_alternative<Replay::File>(read) ? std::get<Replay::File>(read).records
+                                                          : -1;
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while ((records() < 600 || !done) && std::chrono::steady_clock::now() < deadline)
