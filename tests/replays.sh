@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # replays.sh — the kept recordings of real desktop games (tests/replays/) replayed
 # headless: each must give its expected closing line and end picture, and its F12 marks
-# the desktop's own screenshots, byte for byte. Then the headless replay's answers to
-# files that are not good recordings: one line naming the file, and status 2.
+# the desktop's own screenshots, byte for byte. Then a run cut off by a kill (status=cut),
+# and files that are not good recordings: one line naming the file, and status 2.
 set -euo pipefail
 program=${KT_PROGRAM:?}
 src=${KT_SOURCE_DIR:?}
@@ -33,6 +33,13 @@ done
 "$program" --replay "$src/tests/replays/quit-in-wave.ktreplay" --snapshot "$work/every" --every 10 >/dev/null
 [ "$(cd "$work/every" && ls replay-*.png | tr '\n' ' ')" = "replay-0010.png replay-0020.png replay-end.png " ] ||
     fail "--every 10 wrote $(ls "$work/every")"
+
+# A run killed after its twelfth block: what it has replays, and the replay says so.
+"$program" --replay "$src/fuzz/corpus/replay/cut" --snapshot "$work/cut" >"$work/cut.out" ||
+    fail "the cut-off run's replay failed"
+grep -q '^replay: seconds=8.50 ticks=510 .* status=cut$' "$work/cut.out" ||
+    fail "the cut-off run's replay said $(cat "$work/cut.out")"
+[ -s "$work/cut/replay-end.png" ] || fail "the cut-off run has no end picture"
 
 # Files that are not good recordings.
 good="$src/tests/replays/quit-in-wave.ktreplay"
