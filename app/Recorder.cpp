@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <regex>
 #include <system_error>
 #include <vector>
 
@@ -72,6 +71,25 @@ void Recorder::write() {
     }
 }
 
+namespace {
+
+// "2026-12-22-063015.ktreplay" or "2026-12-22-063015-2.ktreplay": digits where the date
+// and time stand, the dashes between.
+bool isRunName(const std::string& name) {
+    constexpr std::string_view shape = "dddd-dd-dd-dddddd";
+    const std::string_view ext = Recorder::extension;
+    if (name.size() < shape.size() + ext.size() || !name.ends_with(ext)) return false;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == 'd' ? !digit(name[i]) : name[i] != '-') return false;
+    const std::string_view rest(name.data() + shape.size(),
+                                name.size() - shape.size() - ext.size());
+    if (rest.empty()) return true;
+    return rest.size() >= 2 && rest[0] == '-' && std::all_of(rest.begin() + 1, rest.end(), digit);
+}
+
+} // namespace
+
 std::string Recorder::nameFor(std::chrono::system_clock::time_point start) {
     const std::time_t t = std::chrono::system_clock::to_time_t(start);
     std::tm local{};
@@ -83,11 +101,10 @@ std::string Recorder::nameFor(std::chrono::system_clock::time_point start) {
 
 std::filesystem::path Recorder::nextInRotation(const std::filesystem::path& directory,
                                                std::chrono::system_clock::time_point start) {
-    static const std::regex ours(R"(\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.ktreplay)");
     std::vector<std::filesystem::path> runs;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error))
-        if (std::regex_match(entry.path().filename().string(), ours)) runs.push_back(entry.path());
+        if (isRunName(entry.path().filename().string())) runs.push_back(entry.path());
     std::sort(runs.begin(), runs.end()); // the names sort by date
     const size_t keepOld = keptRuns - 1;
     for (size_t i = 0; i + keepOld < runs.size(); ++i) std::filesystem::remove(runs[i], error);
