@@ -481,6 +481,8 @@ std::optional<std::string> readBlock(Reader& in, Inflater& stream, int64_t numbe
     if (!in.little(size) || !in.little(packedSize) || !in.little(crc))
         return "truncated in " + which + "'s header";
     if (size > maxBlockBytes || packedSize > maxBlockBytes) return which + " is too large";
+    // Deflate packs at most 1,032 bytes into one: a larger claim is damage.
+    if (size > uint64_t{packedSize} * 1032 + 64) return which + " is damaged (its lengths)";
     std::vector<uint8_t> packed;
     if (!in.bytes(packedSize, packed)) return "truncated in " + which;
     const size_t at = body.size();
