@@ -33,7 +33,6 @@ public:
     Recorder& operator=(const Recorder&) = delete;
 
     std::shared_ptr<RecordingHost> host() const { return host_; }
-    const std::filesystem::path& file() const { return file_; }
     // Writes what was handed over and stops the writer; later hand-offs are dropped.
     void close();
 

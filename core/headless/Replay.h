@@ -116,7 +116,6 @@ public:
     // The bytes so far, with any pending repeat written out; the encoder keeps its
     // deltas, so the next block continues where this one ended.
     std::vector<uint8_t> take();
-    size_t size() const { return bytes_.size(); }
 
 private:
     void write(const Record& record);
