@@ -11,17 +11,24 @@
 
 namespace {
 
-// Entry k is named "e<k>".
+// Entry k is named "e<k>". The name is appended to, never prefixed: GCC 12 at -O2 and
+// above warns falsely (-Wrestrict) on the insert that `"e" + std::to_string(k)` makes.
 HighScoreTable tableOf(const std::array<int64_t, 10>& scores) {
     HighScoreTable t;
-    for (size_t k = 0; k < scores.size(); ++k) t[k] = {scores[k], "e" + std::to_string(k)};
+    for (size_t k = 0; k < scores.size(); ++k) {
+        std::string name = "e";
+        name += std::to_string(k);
+        t[k] = {scores[k], name};
+    }
     return t;
 }
 
-std::vector<uint8_t> record(std::vector<uint8_t> scoreBytes, const std::string& name) {
-    std::vector<uint8_t> r = std::move(scoreBytes);
-    r.insert(r.end(), name.begin(), name.end());
-    r.resize(ScoreFile::recordSize, 0);
+// One record: the score's bytes, then the name's, then zeros. Copied into a record of
+// full size, not inserted: GCC 12 at -O2 warns falsely (-Warray-bounds) on the insert.
+std::vector<uint8_t> record(const std::vector<uint8_t>& scoreBytes, const std::string& name) {
+    std::vector<uint8_t> r(ScoreFile::recordSize, 0);
+    const auto nameAt = std::copy(scoreBytes.begin(), scoreBytes.end(), r.begin());
+    std::copy(name.begin(), name.end(), nameAt);
     return r;
 }
 
