@@ -6,9 +6,10 @@ set -euo pipefail
 : "${KT_BINARY_DIR:?KT_BINARY_DIR must name the build directory}"
 command -v sox >/dev/null || { echo "sound_wav: sox is needed (./kt test installs it)" >&2; exit 1; }
 
-dir="$KT_BINARY_DIR/sound-samples"
+# Its own copies, apart from those the SoundSamples tests write while this runs.
+dir="$KT_BINARY_DIR/sound_wav"
 rm -rf "$dir"
-"$KT_BINARY_DIR/tests/test_sound" --gtest_filter='SoundSamples.*' >/dev/null
+KT_SOUND_SAMPLES=$dir "$KT_BINARY_DIR/tests/test_sound" --gtest_filter='SoundSamples.*' >/dev/null
 
 failures=0
 fail() { echo "sound_wav: $*" >&2; failures=$((failures + 1)); }

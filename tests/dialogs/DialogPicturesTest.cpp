@@ -1,6 +1,7 @@
 // DialogPicturesTest.cpp — pictures of the three dialogs as the game shows them, written
 // to <build>/dialogs/ at twice the size for the eye: the score-file alert, the name
-// entry with a typed name and its caret, and the setup with some radios on.
+// entry with a typed name and its caret, and the setup with some radios on, each with
+// what it must show.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +21,14 @@ void writePicture(const Screen& screen, const std::string& name) {
 
 // A playfield-like black background, so that the frame's white line shows.
 void blackBackground(DialogWorld& w) { w.tb.qd.fillRect(w.tb.gamePort.portRect, Pat::black); }
+
+// The black pixels of a dialog-local rectangle.
+int64_t inkIn(const DialogWorld& w, const Rect& local) {
+    int64_t ink = 0;
+    for (int64_t v = local.top; v < local.bottom; ++v)
+        for (int64_t h = local.left; h < local.right; ++h) ink += w.black(v, h) ? 1 : 0;
+    return ink;
+}
 } // namespace
 
 TEST(DialogPictures, ScoreFileAlert) {
@@ -27,6 +36,16 @@ TEST(DialogPictures, ScoreFileAlert) {
     blackBackground(w);
     w.tb.getNewDialog(300, "Could not open file, Error = -43");
     writePicture(w.screen, "dialog300.png");
+    // The message is drawn, and the frame (seven pixels around the dialog) is all the
+    // alert draws outside it: the rest of the playfield stays black.
+    EXPECT_GT(inkIn(w, Rect(60, 10, 300, 70)), 0);
+    const Rect frame = Toolbox::dialogRect.insetBy(-7, -7);
+    const Rect playfield = w.tb.gamePort.portRect; // its origin is the screen's
+    int64_t whiteOutside = 0;
+    for (int64_t v = playfield.top; v < playfield.bottom; ++v)
+        for (int64_t h = playfield.left; h < playfield.right; ++h)
+            whiteOutside += !frame.contains(Point(h, v)) && !w.screen.pixel(h, v) ? 1 : 0;
+    EXPECT_EQ(whiteOutside, 0);
 }
 
 TEST(DialogPictures, NameEntryWithTypedNameAndCaret) {
@@ -54,4 +73,11 @@ TEST(DialogPictures, SetupWithSomeRadiosOn) {
     const std::shared_ptr<Dialog> d = w.tb.getNewDialog(302, "");
     for (int64_t item : {3, 6, 10}) w.tb.setCtlValue(*d, item, 1);
     writePicture(w.screen, "dialog302.png");
+    // Exactly those three radios show the dot at their circle's centre, ten pixels
+    // down and eight across from the item's corner.
+    for (int64_t item = 2; item <= 11; ++item) {
+        SCOPED_TRACE(item);
+        const Rect r = w.tb.ditem(302, item).rect;
+        EXPECT_EQ(w.black(r.top + 10, r.left + 8), item == 3 || item == 6 || item == 10);
+    }
 }

@@ -1,7 +1,8 @@
 // FontSpecimenTest.cpp — writes the system font's specimen: every glyph and a few words at
 // 12, 18, 24 and 48 points, plain, bold, underlined and outlined, on pages the size of
 // the game's screen, to ${KT_BINARY_DIR}/specimen/font-specimen.png (then -2.png, -3.png,
-// ... for the pages that follow). Look at it after changing SystemFont.glyphs.
+// ... for the pages that follow). Look at it after changing SystemFont.glyphs. Every word
+// on it must leave ink and move the pen by its measured width.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -72,14 +73,25 @@ private:
         }
     }
 
+    // Every word leaves ink, and moves the pen by the width the layout measured (or a
+    // pixel less, at sizes that scale the font by a fraction: the width is rounded, the
+    // pen truncated), or the words of a line would overlap or drift apart.
     int64_t drawWord(const std::string& word, int64_t size, Style face, int64_t h) {
         pageHasText_ = true;
-        return page_->draw([&](Screen::Bits& bits) {
+        int64_t ink = 0;
+        const int64_t advance = page_->draw([&](Screen::Bits& bits) {
             return font_.draw(word, size, face, Point(h, baseline_), [&](int64_t x, int64_t y) {
+                ++ink;
                 if (x >= 0 && x < Screen::width && y >= 0 && y < Screen::height)
                     screenbits::set(bits, screenbits::index(x, y));
             });
         });
+        EXPECT_GT(ink, 0) << word << " at " << size;
+        const int64_t measured = font_.width(word, size, face);
+        const int64_t slack = size % 12 == 0 ? 0 : 1;
+        EXPECT_TRUE(advance <= measured && advance >= measured - slack)
+            << word << " at " << size << ": advance " << advance << ", width " << measured;
+        return advance;
     }
 
     void newPage() {

@@ -1,11 +1,16 @@
 // SoundSamplesTest.cpp — renders the synthesizer into WAV files that a person can listen
-// to: a chord, a sweep over every note, the noise voice and note 49 alone. They land in
-// <build>/sound-samples/; tests/sound_wav.sh checks them with sox.
+// to: a chord, a sweep over every note, the noise voice and note 49 alone, each checked
+// for what a listener would hear (all four voices, a rising pitch, a bright hiss, 440 Hz).
+// They land in <build>/sound-samples/, or in $KT_SOUND_SAMPLES when it is set:
+// tests/sound_wav.sh renders its own copies there and checks them with sox.
 #include "sound/FTSound.h"
 #include "sound/Wav.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +25,25 @@ struct Voice {
     FTSound::Wave wave;
     int64_t rate;
 };
+
+std::filesystem::path samplesDirectory() {
+    if (const char* dir = std::getenv("KT_SOUND_SAMPLES")) return dir;
+    return std::filesystem::path(KT_BINARY_DIR) / "sound-samples";
+}
+
+float peak(const std::vector<float>& samples) {
+    float loudest = 0;
+    for (float s : samples) loudest = std::max(loudest, std::abs(s));
+    return loudest;
+}
+
+// How often the signal rises through zero in samples [from, from + count).
+int64_t risingCrossings(const std::vector<float>& samples, size_t from, size_t count) {
+    int64_t crossings = 0;
+    for (size_t i = from + 1; i < from + count; ++i)
+        if (samples[i - 1] < 0 && samples[i] >= 0) ++crossings;
+    return crossings;
+}
 
 class SoundSamples : public ::testing::Test {
 protected:
@@ -46,7 +70,7 @@ protected:
 
     // Writes the samples and reads the file back to check it arrived whole.
     void write(const std::string& name) {
-        const std::filesystem::path dir = std::filesystem::path(KT_BINARY_DIR) / "sound-samples";
+        const std::filesystem::path dir = samplesDirectory();
         std::filesystem::create_directories(dir);
         const std::vector<uint8_t> bytes = makeWAV(samples, samplesPerSecond);
         const std::filesystem::path path = dir / name;
@@ -65,15 +89,42 @@ TEST_F(SoundSamples, Chord) {
                {FTSound::Wave::triangle, Artwork::noteRate[52]}});
     renderFor(2 * samplesPerSecond);
     write("chord.wav");
+
+    // All four voices add up: where their waves meet, the chord is louder than three
+    // voices could be, against the lowest alone.
+    FTSound alone;
+    alone.setVolume(7);
+    alone.setPlaying(true);
+    alone.setWave(0, FTSound::Wave::triangle);
+    alone.setRate(0, Artwork::noteRate[40]);
+    std::vector<float> lowest(2 * samplesPerSecond);
+    alone.render(lowest.data(), lowest.size(), outputRate);
+    EXPECT_GT(peak(samples), 3.2F * peak(lowest));
 }
 
 TEST_F(SoundSamples, Sweep) {
     // Every note from the lowest to the highest, a twentieth of a second each.
+    constexpr size_t perNote = samplesPerSecond / 20;
     for (size_t note = 1; note < Artwork::noteRate.size(); ++note) {
         setVoices({{FTSound::Wave::triangle, Artwork::noteRate[note]}});
-        renderFor(samplesPerSecond / 20);
+        renderFor(perNote);
     }
     write("sweep.wav");
+
+    // The pitch climbs note by note (a twentieth of a second may cut one wave more or
+    // less), and an octave (twelve notes) up has twice the waves, once there are enough
+    // of them to tell.
+    std::vector<int64_t> waves;
+    for (size_t at = 0; at < samples.size(); at += perNote)
+        waves.push_back(risingCrossings(samples, at, perNote));
+    for (size_t n = 1; n < waves.size(); ++n) {
+        SCOPED_TRACE(n + 1);
+        EXPECT_GE(waves[n], waves[n - 1] - 1);
+        if (n >= 12 && waves[n - 12] >= 10) {
+            EXPECT_NEAR(waves[n], 2 * waves[n - 12], 2);
+        }
+    }
+    EXPECT_GT(waves.back(), 50 * waves.front());
 }
 
 TEST_F(SoundSamples, Noise) {
@@ -88,12 +139,18 @@ TEST_F(SoundSamples, Noise) {
     setVoices({{FTSound::Wave::noise, 0x10000}});
     renderFor(2 * samplesPerSecond);
     write("noise.wav");
+
+    // A hiss, not a note: it rises through zero thousands of times a second.
+    EXPECT_GT(risingCrossings(samples, 0, samples.size()), 2 * 3000);
 }
 
 TEST_F(SoundSamples, Note49) {
     setVoices({{FTSound::Wave::triangle, Artwork::noteRate[49]}});
     renderFor(2 * samplesPerSecond);
     write("note49.wav");
+
+    // Note 49 is the A above middle C: 440 waves a second.
+    EXPECT_NEAR(risingCrossings(samples, 0, samples.size()), 2 * 440, 2);
 }
 
 } // namespace
