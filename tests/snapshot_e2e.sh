@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The snapshot runner as a user runs it from the shell: the fourteen captures, --2x,
-# the WAV recording, the diagnostic lines, KT_NOPLAY and the golden images.
+# the WAV recording, the diagnostic lines, KT_NOPLAY, the golden images, and a second run
+# that must give every byte again.
 set -euo pipefail
 program=${KT_PROGRAM:?}
 src=${KT_SOURCE_DIR:?}
@@ -44,7 +45,16 @@ clean_env KT_WAV="$work/late.wav" KT_WAV_START=200 "$program" --snapshot "$work/
 [ ! -e "$work/late.wav" ] || fail "KT_WAV_START=200 wrote a file"
 
 # KT_DEBUG: 240 state lines at 0.0, 0.25, ... with increasing times, and the probe lines.
-clean_env KT_DEBUG=1 "$program" --snapshot "$work/debug" 2>"$work/debug.txt"
+# Run twice, with a recording, the game plays the same: every picture, sample and line.
+debug_run() { # name
+    clean_env KT_DEBUG=1 KT_WAV="$work/$1.wav" KT_WAV_START=40 "$program" --snapshot "$work/$1" \
+        2>"$work/$1.txt"
+}
+debug_run debug
+debug_run debug-again
+diff -r "$work/debug" "$work/debug-again" >&2 || fail "a second run drew other pictures"
+cmp "$work/debug.wav" "$work/debug-again.wav" || fail "a second run recorded other sound"
+cmp "$work/debug.txt" "$work/debug-again.txt" || fail "a second run wrote other debug lines"
 /usr/bin/python3 - "$work/debug.txt" <<'PY' || fail "KT_DEBUG lines"
 import re, sys
 lines = open(sys.argv[1]).read().splitlines()

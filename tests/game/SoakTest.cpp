@@ -184,6 +184,52 @@ TEST(Soak, EightSeeds) {
     EXPECT_GE(names, 1);
 }
 
+// What a replay of a seed must give again: the report, the game's counts and clock, the
+// toolbox's random seed, the host's clock and the score file; and every pixel.
+struct FinalState {
+    std::string counts;
+    Screen::Bits pixels{};
+
+    explicit FinalState(const Monkey& monkey, const MonkeyReport& report) {
+        const GameMachine& m = monkey.machine();
+        const Game& g = m.game;
+        counts = report.summary();
+        for (const int64_t v :
+             {g.gClock, g.gInGame, g.gPlayer, g.gWave1, g.gWave2, g.gScore1, g.gScore2,
+              g.gCitiesLeft1, g.gCitiesLeft2, g.gICBMs, g.gICBMsLeft, g.gBombs, g.gBursts, g.gABMs,
+              g.gLeftAmmo, g.gCenterAmmo, g.gRightAmmo, static_cast<int64_t>(m.tb.randSeed)})
+            add(std::to_string(v));
+        add(std::to_string(m.host->time()));
+        if (const auto file = m.host->files.find("KTscores"); file != m.host->files.end())
+            for (const uint8_t byte : file->second) add(std::to_string(byte));
+        m.screen.snapshot(pixels);
+    }
+
+private:
+    // Appended, never prefixed: GCC 12 at -O2 and above warns falsely (-Wrestrict) on
+    // the insert that `" " + std::to_string(v)` makes.
+    void add(const std::string& word) {
+        counts += ' ';
+        counts += word;
+    }
+};
+
+// The soak's replay hint relies on this: one seed, played twice in one process, plays
+// the same game to the same last tick and pixel; another seed plays another.
+TEST(Soak, ASeedPlaysTheSameGameAgain) {
+    constexpr double seconds = 300.0;
+    Monkey first(5), again(5), other(6);
+    const MonkeyReport played = first.play(seconds);
+    ASSERT_EQ(played.failure, "");
+    ASSERT_GE(played.waves, 1) << played.summary(); // a game was under way
+    const FinalState state(first, played);
+    const FinalState replayed(again, again.play(seconds));
+    EXPECT_EQ(replayed.counts, state.counts);
+    EXPECT_TRUE(replayed.pixels == state.pixels) << "the last screens differ";
+    const FinalState another(other, other.play(seconds));
+    EXPECT_NE(another.counts, state.counts);
+}
+
 std::string clockText(std::chrono::steady_clock::duration d) {
     const auto s = std::chrono::duration_cast<std::chrono::seconds>(d).count();
     char text[32];

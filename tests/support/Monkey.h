@@ -233,6 +233,9 @@ public:
         return report_;
     }
 
+    // The machine as the last run left it.
+    const GameMachine& machine() const { return machine_; }
+
 private:
     enum class Disk { empty, table, shortFile, noise };
 
