@@ -80,7 +80,7 @@ struct SoundPlayerTest : ::testing::Test {
 };
 } // namespace
 
-TEST(AudioLog, LinesReadAsSpecifiedWithShortestNumbers) {
+TEST(AudioLog, LineGivesTimeFramesLevelAndBuffersInTheirShortestDigits) {
     EXPECT_EQ(audioLogLine(1234.5, 1024, 0.0f, 1), "audio 1234.5 frames=1024 rms=0.0 bufs=1\n");
     EXPECT_EQ(audioLogLine(40.0, 512, 0.25f, 1), "audio 40.0 frames=512 rms=0.25 bufs=1\n");
     EXPECT_EQ(audioLogLine(0.1, 480, 0.1f, 1), "audio 0.1 frames=480 rms=0.1 bufs=1\n")
