@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "headless/Png.h"
-#include "headless/ScriptHost.h"
-#include "toolbox/Toolbox.h"
+#include "headless/ScriptedGame.h"
 
 namespace {
 
@@ -21,13 +20,8 @@ constexpr int64_t playfieldRows = 317;
 constexpr size_t playfieldBytes = playfieldRows * Screen::rowBytes; // 20,288
 constexpr const char* fortyCharacters = "KIV TESMAROK 1.0  Score multiplier = 6 ";
 
-struct DrawingMachine {
-    std::shared_ptr<ScriptHost> host = std::make_shared<ScriptHost>();
-    Screen screen;
-    Toolbox tb{host, screen};
-
+struct DrawingMachine : ScriptedToolbox<> {
     DrawingMachine() {
-        host->toolbox = &tb;
         tb.newWindow();
         tb.setPort(tb.gamePort);
     }

@@ -3,13 +3,12 @@
 
 #include <array>
 
-#include "headless/ScriptHost.h"
-#include "toolbox/Toolbox.h"
+#include "headless/ScriptedGame.h"
 
 static void BM_ServiceSixTasks(benchmark::State& state) {
-    auto host = std::make_shared<ScriptHost>();
-    Screen screen;
-    Toolbox tb(host, screen);
+    ScriptedToolbox<> machine;
+    ScriptHost& host = *machine.host;
+    Toolbox& tb = machine.tb;
     std::array<VBLTask, 6> tasks;
     int64_t runs = 0;
     for (VBLTask& task : tasks) {
@@ -20,9 +19,9 @@ static void BM_ServiceSixTasks(benchmark::State& state) {
         };
         tb.vInstall(task);
     }
-    host->idleStep = 1.0 / 60.0; // one tick per idle: each iteration is one pass
+    host.idleStep = 1.0 / 60.0; // one tick per idle: each iteration is one pass
     for (auto _ : state) {
-        host->idle();
+        host.idle();
         tb.service();
     }
     benchmark::DoNotOptimize(runs);

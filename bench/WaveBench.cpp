@@ -4,11 +4,8 @@
 // must stay under 1% of a 60 Hz tick (167 us).
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "game/Game.h"
-#include "headless/ScriptHost.h"
-#include "toolbox/Toolbox.h"
+#include "headless/ScriptedGame.h"
 
 namespace {
 
@@ -16,20 +13,9 @@ namespace {
 // or leaves the screen meanwhile.
 constexpr int64_t passesPerFill = 60;
 
-struct WaveMachine {
-    std::shared_ptr<ScriptHost> host = std::make_shared<ScriptHost>();
-    Screen screen;
-    Toolbox tb{host, screen};
-    Game game{tb};
-
+struct WaveMachine : ScriptedGame<> {
     WaveMachine() {
-        host->toolbox = &tb;
-        game.OpenGameWindow();
-        game.InitImages();
-        game.InitGlobals();
-        game.InitSound();
-        game.MakeButtons();
-        game.InstallClock();
+        setUpPlayfieldWithSound();
         game.gInGame = 1;
         game.gPlayer = 1;
         game.gWave1 = 14;

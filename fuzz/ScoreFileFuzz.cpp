@@ -15,21 +15,14 @@
 
 #include "Check.h"
 #include "game/Game.h"
-#include "headless/ScriptHost.h"
+#include "headless/ScriptedGame.h"
 #include "scores/HighScores.h"
 
 namespace {
 
 const std::string fileName = "KTscores";
 
-struct ScoresWorld {
-    std::shared_ptr<ScriptHost> host = std::make_shared<ScriptHost>();
-    Screen screen;
-    Toolbox tb{host, screen};
-    Game game{tb};
-
-    ScoresWorld() { host->toolbox = &tb; }
-};
+using ScoresWorld = ScriptedGame<>;
 
 // What writing back must give for one record of the file: its score bytes, then its
 // name bytes up to the first zero (at most 21), padded with zeros.

@@ -1,10 +1,8 @@
 // ScriptHost.h — the headless host: a virtual clock that moves only when the toolbox
 // waits, input from a script of timed actions, and files kept in memory.
 //
-//   auto host = std::make_shared<ScriptHost>();
-//   Toolbox tb(host, screen);
-//   host->toolbox = &tb;
-//   host->at(1.0, ScriptHost::click(Point(256, 150)));
+//   ScriptedToolbox<> machine;  // ScriptedGame.h: the host, a screen and a toolbox, wired
+//   machine.host->at(1.0, ScriptHost::click(Point(256, 150)));
 #pragma once
 
 #include <cstdint>

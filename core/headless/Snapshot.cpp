@@ -13,6 +13,7 @@
 #include "game/Game.h"
 #include "headless/Png.h"
 #include "headless/ScriptHost.h"
+#include "headless/ScriptedGame.h"
 #include "sound/FTSound.h"
 #include "sound/Wav.h"
 
@@ -23,14 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A game on a scripted host of its own, with a blank screen.
-struct World {
-    std::shared_ptr<ScriptHost> host = std::make_shared<ScriptHost>();
-    Screen screen;
-    Toolbox tb{host, screen};
-    Game game{tb};
-
-    World() { host->toolbox = &tb; }
-};
+using World = ScriptedGame<>;
 
 ScriptHost::Action capture(const Screen& screen, const fs::path& to, int64_t scale,
                            const std::string& name) {
@@ -173,11 +167,7 @@ void dialogs(const fs::path& to, int64_t scale) {
     Game& g = w.game;
     auto shot = [&](const std::string& name) { return capture(w.screen, to, scale, name); };
 
-    g.OpenGameWindow();
-    g.InitImages();
-    g.InitGlobals();
-    g.MakeButtons();
-    g.DrawScreen();
+    w.setUpPlayfield();
 
     // The two changes are a tenth of a second apart: a click is tracked from where the
     // pointer rests, so a second click in the same pass would pull it off the first item.

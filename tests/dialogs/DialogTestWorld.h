@@ -7,8 +7,7 @@
 #include <optional>
 
 #include "headless/ScriptHost.h"
-#include "quickdraw/Screen.h"
-#include "toolbox/Toolbox.h"
+#include "headless/ScriptedGame.h"
 
 class DialogTestHost : public ScriptHost {
 public:
@@ -26,12 +25,7 @@ public:
     }
 };
 
-struct DialogWorld {
-    std::shared_ptr<DialogTestHost> host = std::make_shared<DialogTestHost>();
-    Screen screen;
-    Toolbox tb{host, screen};
-
-    DialogWorld() { host->toolbox = &tb; }
+struct DialogWorld : ScriptedToolbox<DialogTestHost> {
 
     // Screen point of a dialog-local point.
     static Point screenPoint(int64_t v, int64_t h) {

@@ -7,15 +7,13 @@
 //   EXPECT_FALSE(w.game.FileErrorAlert());
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "dialogs/Dialog.h"
 #include "game/Game.h"
 #include "headless/ScriptHost.h"
-#include "quickdraw/Screen.h"
-#include "toolbox/Toolbox.h"
+#include "headless/ScriptedGame.h"
 
 class RefusingHost : public ScriptHost {
 public:
@@ -28,21 +26,10 @@ public:
     }
 };
 
-struct ScoresWorld {
-    std::shared_ptr<RefusingHost> host = std::make_shared<RefusingHost>();
-    Screen screen;
-    Toolbox tb{host, screen};
-    Game game{tb};
-
+struct ScoresWorld : ScriptedGame<RefusingHost> {
     ScoresWorld() {
-        host->toolbox = &tb;
-        game.OpenGameWindow();
-        game.InitImages();
-        game.InitGlobals();
-        game.MakeButtons();
-        game.InstallClock();
         game.gScoresName = "KTscores";
-        game.DrawScreen();
+        setUpPlayfield();
     }
 
     // Schedules the actions `seconds` after the host's present time.

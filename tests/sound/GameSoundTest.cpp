@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "game/Game.h"
+#include "headless/ScriptedGame.h"
 #include "sound/FTSound.h"
 #include "sound/Music.h"
 #include "sound/Wav.h"
-#include "support/World.h"
 
 namespace {
 
@@ -37,16 +37,13 @@ constexpr int64_t sirenLow = 0x30000;
 int64_t note(int64_t n) { return Artwork::noteRate[static_cast<size_t>(n)]; }
 
 // A headless machine with the game's sound installed (the scripted host's volume is 7).
-struct SoundWorld {
-    World w;
-    Game game{w.tb};
-
+struct SoundWorld : ScriptedGame<> {
     SoundWorld() { game.InitSound(); }
 
-    FTSound& sound() { return w.tb.sound(); }
+    FTSound& sound() { return tb.sound(); }
 
     void runTicks(int64_t n) {
-        for (int64_t i = 0; i < n; ++i) w.tb.waitForNextTick();
+        for (int64_t i = 0; i < n; ++i) tb.waitForNextTick();
     }
 
     // The rate of a voice after each of the next n ticks, merged into segments.
@@ -85,7 +82,7 @@ TEST_F(GameSoundTest, InitSoundTakesTheHostVolumeAndInstallsTheTasksInOrder) {
     EXPECT_EQ(sound().volume(), 7);
     const std::vector<VBLTask*> expected = {&game.gSirenVBL, &game.gPlaneVBL, &game.gBombVBL,
                                             &game.gBoomVBL, &game.gTuneVBL};
-    EXPECT_EQ(w.tb.vblQueue(), expected);
+    EXPECT_EQ(tb.vblQueue(), expected);
     EXPECT_EQ(sound().duration(), 0);
     EXPECT_FALSE(sound().playing());
 }
@@ -379,13 +376,13 @@ TEST_F(GameSoundTest, ToggleSoundTurnsOffOrBackOnAtTheHostVolume) {
     const Case cases[] = {{7, 7, 0, false}, {5, 0, 5, true}, {0, 0, 0, false}, {3, 6, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "host " << c.hostVolume << " game " << c.gameVolume);
-        w.tb.setSoundVol(c.hostVolume);
+        tb.setSoundVol(c.hostVolume);
         game.gVolume = c.gameVolume;
         game.SoundOn();
         game.ToggleSound();
         EXPECT_EQ(game.gVolume, c.expectedVolume);
         EXPECT_EQ(sound().playing(), c.expectedPlaying);
-        EXPECT_EQ(w.host->soundVolume(), c.hostVolume); // never changed by the toggle
+        EXPECT_EQ(host->soundVolume(), c.hostVolume); // never changed by the toggle
         EXPECT_EQ(sound().volume(), c.hostVolume);
     }
 }

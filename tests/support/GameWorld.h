@@ -1,4 +1,5 @@
-// GameWorld.h — a headless machine with the game on it, for game tests.
+// GameWorld.h — a headless machine with the game on it, for game tests: a ScriptedGame
+// that a quit or a script ends, and where its pictures go.
 //
 //   GameWorld w;              // host clock at 0 when the toolbox is built
 //   w.setUpPlayfield();       // what the main program does before its notice screen
@@ -11,41 +12,22 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "game/Game.h"
 #include "headless/Png.h"
 #include "headless/ScriptHost.h"
-#include "quickdraw/Screen.h"
-#include "toolbox/Toolbox.h"
+#include "headless/ScriptedGame.h"
 
 // Thrown from a script (or onQuit) to end a game under test.
 struct GameStop {
     std::string why;
 };
 
-struct GameWorld {
-    std::shared_ptr<ScriptHost> host;
-    Screen screen;
-    Toolbox tb;
-    Game game;
-
+struct GameWorld : ScriptedGame<> {
     // The host's clock reads `startTime` when the toolbox is built.
-    explicit GameWorld(double startTime = 0.0)
-        : host(hostAt(startTime)), tb(host, screen), game(tb) {
-        host->toolbox = &tb;
+    explicit GameWorld(double startTime = 0.0) : ScriptedGame(startTime) {
         host->onQuit = [] { throw GameStop{"quit"}; };
-    }
-
-    // The start-up of the main program up to its notice screen, without the sound.
-    void setUpPlayfield() {
-        game.OpenGameWindow();
-        game.InitImages();
-        game.InitGlobals();
-        game.MakeButtons();
-        game.InstallClock();
-        game.DrawScreen();
     }
 
     // Calls DoEvents until the virtual clock reaches `seconds`.
@@ -71,17 +53,4 @@ struct GameWorld {
         return (dir / (name + ".png")).string();
     }
     void writePicture(const std::string& name) { writePNG(screen, picturePath(name), 2); }
-
-    // The screen point at the centre of a button (its rect is window-strip local).
-    Point centreOf(const Toolbox::Control& button) const {
-        const Rect r = button.rect.offsetBy(tb.windowPort.origin);
-        return Point((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    }
-
-private:
-    static std::shared_ptr<ScriptHost> hostAt(double startTime) {
-        auto made = std::make_shared<ScriptHost>();
-        while (made->time() < startTime) made->idle();
-        return made;
-    }
 };

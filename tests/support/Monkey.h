@@ -28,6 +28,7 @@
 #include "dialogs/Dialog.h"
 #include "game/Game.h"
 #include "headless/ScriptHost.h"
+#include "headless/ScriptedGame.h"
 #include "quickdraw/Screen.h"
 #include "sound/FTSound.h"
 #include "toolbox/Toolbox.h"
@@ -65,32 +66,13 @@ private:
 // A whole headless machine with the game on it. The host's clock reads `startTime`
 // when the toolbox is built, which seeds the game's random numbers. Quitting and a
 // script's click on an item the open dialog lacks end the run by throwing RunEnd.
-struct GameMachine {
-    std::shared_ptr<TickingHost> host;
-    Screen screen;
-    Toolbox tb;
-    Game game;
-
-    explicit GameMachine(double startTime) : host(hostAt(startTime)), tb(host, screen), game(tb) {
-        host->toolbox = &tb;
+struct GameMachine : ScriptedGame<TickingHost> {
+    explicit GameMachine(double startTime) : ScriptedGame(startTime) {
         host->onQuit = [] { throw RunEnd{"the game quit"}; };
         host->onBadDialogItem = [](int64_t dialog, int64_t item) {
             throw RunEnd{"dialog " + std::to_string(dialog) + " has no item " +
                          std::to_string(item)};
         };
-    }
-
-    // The screen point at the centre of a button (its rect is window-strip local).
-    Point centreOf(const Toolbox::Control& button) const {
-        const Rect r = button.rect.offsetBy(tb.windowPort.origin);
-        return Point((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    }
-
-private:
-    static std::shared_ptr<TickingHost> hostAt(double startTime) {
-        auto made = std::make_shared<TickingHost>();
-        while (made->time() < startTime) made->idle();
-        return made;
     }
 };
 

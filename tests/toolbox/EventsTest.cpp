@@ -25,12 +25,7 @@ public:
     }
 };
 
-struct CountingWorld {
-    std::shared_ptr<CountingHost> host = std::make_shared<CountingHost>();
-    Screen screen;
-    Toolbox tb{host, screen};
-    CountingWorld() { host->toolbox = &tb; }
-};
+using CountingWorld = ScriptedToolbox<CountingHost>;
 
 } // namespace
 

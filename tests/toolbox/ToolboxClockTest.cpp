@@ -34,11 +34,7 @@ struct EveryTick {
     }
 };
 
-struct ManualWorld {
-    std::shared_ptr<ManualClockHost> host = std::make_shared<ManualClockHost>();
-    Screen screen;
-    Toolbox tb{host, screen};
-};
+using ManualWorld = ScriptedToolbox<ManualClockHost>;
 
 } // namespace
 
