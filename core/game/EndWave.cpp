@@ -164,7 +164,8 @@ void Game::CountBonus() {
 
 void Game::EndWave() {
     Cities& cities = gCities();
-    int64_t standing = std::ranges::count_if(cities, [](const City& c) { return c.alive == 1; });
+    int64_t standing =
+        std::count_if(cities.begin(), cities.end(), [](const City& c) { return c.alive == 1; });
     while (gScore() >= gBonusAt() + bonusCityStep) {
         gCitiesLeft() += 1;
         gBonusAt() += bonusCityStep;

@@ -66,8 +66,9 @@ bool Game::WriteScores(const std::string& name) {
 // keep the older one.
 void Game::RecordScore(int64_t score, int64_t player) {
     if (score < lowestRecordedScore) return;
-    const bool inserted = std::ranges::any_of(
-        gScores, [score](const HighScore& entry) { return entry.score < score; });
+    const bool inserted =
+        std::any_of(gScores.begin(), gScores.end(),
+                    [score](const HighScore& entry) { return entry.score < score; });
     if (inserted) {
         HighScore& lowest = gScores.back();
         lowest.score = score;
