@@ -1,5 +1,5 @@
-// AppHost.cpp — the desktop MacHost: a real clock, a 1 ms wait, input under one lock,
-// files in the per-user data directory, the volume in the preferences.
+// AppHost.cpp — the desktop MacHost: a real clock, a 1 ms wait, files in the per-user
+// data directory, the volume in the preferences.
 #include "AppHost.h"
 
 #include <SDL.h>
@@ -19,68 +19,9 @@ constexpr const char* volumeKey = "SpeakerVolume";
 AppHost::AppHost(std::filesystem::path directory_, Preferences& preferences_)
     : directory(std::move(directory_)), preferences(preferences_) {}
 
-void AppHost::mouseDown(Point p) {
-    std::lock_guard<std::mutex> guard(lock);
-    mousePosition = p;
-    down = true;
-    clickPending = true;
-    events.push_back(HostEvent::mouseDown(p));
-}
-
-void AppHost::keyDown(uint8_t key) {
-    std::lock_guard<std::mutex> guard(lock);
-    events.push_back(HostEvent::keyDown(key));
-}
-
-void AppHost::mouseMoved(Point p) {
-    std::lock_guard<std::mutex> guard(lock);
-    mousePosition = p;
-}
-
-void AppHost::mouseUp(Point p) {
-    std::lock_guard<std::mutex> guard(lock);
-    mousePosition = p;
-    down = false;
-}
-
-AppHost::CursorState AppHost::cursorState() {
-    std::lock_guard<std::mutex> guard(lock);
-    return CursorState{cursor, pin, mousePosition};
-}
-
 double AppHost::now() { return uptimeSeconds(); }
 
 void AppHost::idle() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
-
-std::optional<HostEvent> AppHost::takeEvent() {
-    std::lock_guard<std::mutex> guard(lock);
-    if (events.empty()) return std::nullopt;
-    const HostEvent event = events.front();
-    events.pop_front();
-    return event;
-}
-
-void AppHost::flushEvents() {
-    std::lock_guard<std::mutex> guard(lock);
-    events.clear();
-    clickPending = false;
-}
-
-MouseState AppHost::mouse() {
-    std::lock_guard<std::mutex> guard(lock);
-    return MouseState{mousePosition, down};
-}
-
-bool AppHost::takeClick() {
-    std::lock_guard<std::mutex> guard(lock);
-    return std::exchange(clickPending, false);
-}
-
-void AppHost::setCursor(CursorKind kind, const Rect& pin_) {
-    std::lock_guard<std::mutex> guard(lock);
-    cursor = kind;
-    pin = pin_;
-}
 
 // The stored value is used as it is, even outside 0-7; only our own writes clamp it.
 int64_t AppHost::soundVolume() { return preferences.integer(volumeKey).value_or(defaultVolume); }

@@ -8,11 +8,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
+
+#include "TextKey.h"
 
 // The byte of a key that types no text, or none for any other key.
 std::optional<uint8_t> keyForKeycode(SDL_Keycode key);
-
-// The byte of typed text: exactly one character that Mac OS Roman has, or none (the key
-// is then ignored). Control characters are never typed text.
-std::optional<uint8_t> keyForText(std::string_view utf8);

@@ -25,23 +25,6 @@ int askedRate() {
 }
 } // namespace
 
-void AlertTone::start(double sampleRate) {
-    length = static_cast<int64_t>(seconds * sampleRate);
-    remaining = length;
-    step = frequency / sampleRate;
-    phase = 0;
-}
-
-void AlertTone::mixInto(float* out, size_t count) {
-    for (size_t i = 0; i < count && remaining > 0; ++i, --remaining) {
-        // A square wave with a falling edge on its loudness, so the end does not click.
-        const float envelope = static_cast<float>(remaining) / static_cast<float>(length);
-        out[i] += (phase < 0.5 ? loudness : -loudness) * envelope;
-        phase += step;
-        if (phase >= 1.0) phase -= 1.0;
-    }
-}
-
 std::string audioLogLine(double uptime, size_t frames, float rms, int buffers) {
     return "audio " + Snapshot::shortest(uptime) + " frames=" + std::to_string(frames) +
            " rms=" + Snapshot::shortest(rms) + " bufs=" + std::to_string(buffers) + "\n";

@@ -15,27 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "AlertTone.h"
+
 class AudioTap;
 class FTSound;
-
-// The short tone that stands in for the system alert sound, mixed over the synthesizer's
-// output. Audio thread only.
-class AlertTone {
-public:
-    static constexpr double frequency = 880.0;
-    static constexpr double seconds = 0.15;
-    static constexpr float loudness = 0.25f;
-
-    void start(double sampleRate);
-    // Adds the tone's next samples to out; does nothing once the tone has ended.
-    void mixInto(float* out, size_t count);
-
-private:
-    int64_t remaining = 0; // samples still to sound
-    int64_t length = 0;
-    double step = 0;  // cycles per sample
-    double phase = 0; // in cycles
-};
 
 // "audio <uptime> frames=<n> rms=<rms> bufs=<buffers>\n"; the times and the level in the
 // shortest text that reads back as the same value.

@@ -3,10 +3,10 @@
 # FontGen turns the glyph pictures of the system font into the bytes of its font
 # resource (SystemResources::chicago12). A malformed glyph file fails the build.
 
-add_executable(kt_fontgen ${CMAKE_CURRENT_SOURCE_DIR}/tools/FontGen.cpp)
+add_executable(kt_fontgen ${CMAKE_CURRENT_LIST_DIR}/FontGen.cpp)
 target_link_libraries(kt_fontgen PRIVATE kt_warnings)
 
-set(KT_SYSTEM_FONT_GLYPHS ${CMAKE_CURRENT_SOURCE_DIR}/core/quickdraw/SystemFont.glyphs)
+set(KT_SYSTEM_FONT_GLYPHS ${CMAKE_CURRENT_LIST_DIR}/../core/quickdraw/SystemFont.glyphs)
 set(KT_SYSTEM_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/SystemFont.cpp)
 
 add_custom_command(
