@@ -1,0 +1,32 @@
+// WebHost.h — the browser's MacHost: the page's clock, waits that give the browser its
+// turn, the input the page feeds in (InputHost), the score file and the speaker volume
+// in the page's local storage, the alert tone and the end of the game.
+//
+// Everything runs on the browser's one thread: the game's waits suspend it (ASYNCIFY),
+// and the page's event handlers, frame callbacks and audio callback run meanwhile.
+#pragma once
+
+#include "InputHost.h"
+
+class WebHost : public InputHost {
+public:
+    static constexpr int64_t defaultVolume = 5;
+
+    // True once after each beep(); the audio callback then starts the alert tone.
+    bool takeAlert();
+
+    double now() override;
+    void idle() override;
+    int64_t soundVolume() override;
+    // Clamped to 0-7 before it is stored.
+    void setSoundVolume(int64_t volume) override;
+    std::optional<std::vector<uint8_t>> readFile(const std::string& name) override;
+    // False when the storage is full or refused, as a failed write on the desktop.
+    bool writeFile(const std::string& name, const std::vector<uint8_t>& bytes) override;
+    void beep() override;
+    // Tells the page that the game has ended and ends the program; does not return.
+    void quit() override;
+
+private:
+    bool alertRequested = false;
+};

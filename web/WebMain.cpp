@@ -1,0 +1,109 @@
+// WebMain.cpp — the page's program: builds the screen, the toolbox and the game, runs the
+// game as the program's main loop, and gives the page (page.js) the entry points it
+// calls between the game's waits: input, the picture when it changed, the sound.
+#include <emscripten.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "AlertTone.h"
+#include "ScreenPicture.h"
+#include "WebHost.h"
+#include "WebKeys.h"
+#include "game/Game.h"
+#include "sound/FTSound.h"
+#include "toolbox/Toolbox.h"
+
+namespace {
+// Made by main() before the game runs; they live until the page is closed.
+std::shared_ptr<WebHost> host;
+Screen* screen = nullptr;
+FTSound* sound = nullptr;
+
+RefreshCheck refresh;
+bool mouseInside = false; // the cursor is drawn only then
+Screen::Bits bits{};
+std::array<uint32_t, Screen::width * Screen::height> pixels{}; // RGBA bytes, as ImageData
+
+AlertTone alert;
+std::vector<float> soundBuffer;
+
+// The pixels' bytes are black 00 00 00 FF and white FF FF FF FF: ImageData's RGBA.
+uint32_t* expand(bool withCursor) {
+    screen->snapshot(bits);
+    if (withCursor) {
+        const InputHost::CursorState cursor = host->cursorState();
+        drawCursor(bits, cursor.kind, clampToPin(cursor.mouse, cursor.pin));
+    }
+    expandToPixels(bits, pixels.data(), Screen::width);
+    return pixels.data();
+}
+} // namespace
+
+extern "C" {
+
+// kind: 0 a move, 1 a press, 2 a release; at a screen point, not clipped.
+EMSCRIPTEN_KEEPALIVE void kt_pointer(int kind, int h, int v) {
+    const Point p(h, v);
+    if (kind == 1)
+        host->mouseDown(p);
+    else if (kind == 2)
+        host->mouseUp(p);
+    else
+        host->mouseMoved(p);
+}
+
+// The pointer entered (1) or left (0) the picture: the drawn cursor follows at once.
+EMSCRIPTEN_KEEPALIVE void kt_pointer_inside(int inside) {
+    mouseInside = inside != 0;
+    refresh.invalidate();
+}
+
+// 1 when the key is the game's (the page then keeps it from the browser), else 0.
+EMSCRIPTEN_KEEPALIVE int kt_key(const char* key, const char* code) {
+    const std::optional<uint8_t> byte = keyForBrowserKey(key, code);
+    if (byte) host->keyDown(*byte);
+    return byte ? 1 : 0;
+}
+
+// The picture, cursor included, when it differs from the one last returned; else null.
+EMSCRIPTEN_KEEPALIVE uint32_t* kt_frame() {
+    const InputHost::CursorState cursor = host->cursorState();
+    if (!refresh.due(screen->changeCount(), cursor.kind, clampToPin(cursor.mouse, cursor.pin)))
+        return nullptr;
+    return expand(mouseInside);
+}
+
+// The frame buffer as it is, without the cursor (the screenshot).
+EMSCRIPTEN_KEEPALIVE uint32_t* kt_screen() { return expand(false); }
+
+EMSCRIPTEN_KEEPALIVE double kt_change_count() { return static_cast<double>(screen->changeCount()); }
+
+// The largest whole scale of the screen that fits a width and height (at least 1).
+EMSCRIPTEN_KEEPALIVE int kt_fit_scale(int width, int height) {
+    return static_cast<int>(fitLayout(width, height).scale);
+}
+
+// The next `count` samples at `rate`, the alert tone mixed in; the buffer stays valid
+// until the next call.
+EMSCRIPTEN_KEEPALIVE float* kt_render(int count, double rate) {
+    soundBuffer.resize(static_cast<size_t>(count));
+    sound->render(soundBuffer.data(), soundBuffer.size(), rate);
+    if (host->takeAlert()) alert.start(rate);
+    alert.mixInto(soundBuffer.data(), soundBuffer.size());
+    return soundBuffer.data();
+}
+}
+
+int main() {
+    static Screen theScreen;
+    host = std::make_shared<WebHost>();
+    static Toolbox toolbox(host, theScreen);
+    screen = &theScreen;
+    sound = &toolbox.sound();
+    static Game game(toolbox);
+    game.run();
+}
