@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -14,34 +15,14 @@ std::string storageKey(const std::string& name) { return "Kiv Tesmarok/" + name;
 
 constexpr const char* volumeName = "SpeakerVolume";
 
-// Local storage holds text: files are kept in base64. Any failure of the storage (none,
-// refused, full, a value that does not decode) answers -1 or 0, never throws.
-EM_JS(int, storageLength, (const char* key), {
-    try {
-        const text = localStorage.getItem(UTF8ToString(key));
-        return text == = null ? -1 : atob(text).length;
-    } catch (e) {
-        return -1;
-    }
-});
+// The page's storage (page.js): -1 or 0 on any failure of the storage, never a throw.
+EM_JS(int, storageLength, (const char* key), { return Module.storageLength(UTF8ToString(key)); });
+EM_JS(void, storageRead, (const char* key, uint8_t* into, int length),
+      { Module.storageRead(UTF8ToString(key), into, length); });
+EM_JS(int, storageWrite, (const char* key, const uint8_t* from, int length),
+      { return Module.storageWrite(UTF8ToString(key), from, length); });
 
-EM_JS(void, storageRead, (const char* key, uint8_t* into, int length), {
-    const bytes = atob(localStorage.getItem(UTF8ToString(key)));
-    for (let i = 0; i < length; i++) HEAPU8[into + i] = bytes.charCodeAt(i);
-});
-
-EM_JS(int, storageWrite, (const char* key, const uint8_t* from, int length), {
-    try {
-        let bytes = "";
-        for (let i = 0; i < length; i++) bytes += String.fromCharCode(HEAPU8[from + i]);
-        localStorage.setItem(UTF8ToString(key), btoa(bytes));
-        return 1;
-    } catch (e) {
-        return 0;
-    }
-});
-
-// The page's own words replace the picture (page.js, gameEnded).
+// The page's own words replace the picture.
 EM_JS(void, announceEnd, (), { Module.gameEnded(); });
 } // namespace
 
@@ -50,9 +31,20 @@ bool WebHost::takeAlert() { return std::exchange(alertRequested, false); }
 // performance.now(): monotonic, in milliseconds.
 double WebHost::now() { return emscripten_get_now() / 1000.0; }
 
-// The browser runs its timers, input, frames and sound meanwhile; it clamps the wait to
-// about 4 ms once the sleeps follow one another, which still meets every 1/60 s tick.
-void WebHost::idle() { emscripten_sleep(1); }
+// The browser runs its timers, input and sound meanwhile. The toolbox counts ticks of
+// 1/60 s from its first reading of the clock, made as it is built, just after us:
+// sleeping to just past the next tick wakes the game once a tick, not every 4 ms (the
+// browser's shortest repeated wait).
+void WebHost::idle() {
+    const double ticks = (now() - startedAt) * ticksPerSecond;
+    const auto tick = static_cast<int64_t>(std::floor(ticks));
+    if (tick != lastTick && tickHook) {
+        lastTick = tick;
+        tickHook();
+    }
+    const double untilNext = (static_cast<double>(tick) + 1.0 - ticks) / ticksPerSecond;
+    emscripten_sleep(static_cast<unsigned>(std::ceil(untilNext * 1000.0)) + 1);
+}
 
 // The stored value is used as it is, even outside 0-7; only our own writes clamp it.
 int64_t WebHost::soundVolume() {

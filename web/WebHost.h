@@ -6,6 +6,8 @@
 // and the page's event handlers, frame callbacks and audio callback run meanwhile.
 #pragma once
 
+#include <functional>
+
 #include "InputHost.h"
 
 class WebHost : public InputHost {
@@ -14,6 +16,9 @@ public:
 
     // True once after each beep(); the audio callback then starts the alert tone.
     bool takeAlert();
+    // Called at the first wait of every tick, before the game sleeps: the page's chance
+    // to show what the tick drew.
+    void onTick(std::function<void()> hook) { tickHook = std::move(hook); }
 
     double now() override;
     void idle() override;
@@ -28,5 +33,10 @@ public:
     void quit() override;
 
 private:
+    static constexpr double ticksPerSecond = 60.0;
+
+    const double startedAt = now(); // seconds
+    int64_t lastTick = -1;          // the tick the hook last ran in
+    std::function<void()> tickHook;
     bool alertRequested = false;
 };

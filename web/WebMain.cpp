@@ -1,6 +1,7 @@
 // WebMain.cpp — the page's program: builds the screen, the toolbox and the game, runs the
-// game as the program's main loop, and gives the page (page.js) the entry points it
-// calls between the game's waits: input, the picture when it changed, the sound.
+// game as the program's main loop, hands the page (page.js) the picture once a tick when
+// it changed, and gives the page the entry points it calls between the game's waits:
+// input, the screenshot, the sound.
 #include <emscripten.h>
 
 #include <array>
@@ -41,6 +42,16 @@ uint32_t* expand(bool withCursor) {
     expandToPixels(bits, pixels.data(), Screen::width);
     return pixels.data();
 }
+
+EM_JS(void, showPicture, (const uint32_t* pixels), { Module.showPicture(pixels); });
+
+// Once a tick: the picture, cursor included, when it differs from the one shown. Driven
+// by the game's own waits, so an unchanged screen costs the page no frame callbacks.
+void present() {
+    const InputHost::CursorState cursor = host->cursorState();
+    if (refresh.due(screen->changeCount(), cursor.kind, clampToPin(cursor.mouse, cursor.pin)))
+        showPicture(expand(mouseInside));
+}
 } // namespace
 
 extern "C" {
@@ -56,7 +67,7 @@ EMSCRIPTEN_KEEPALIVE void kt_pointer(int kind, int h, int v) {
         host->mouseMoved(p);
 }
 
-// The pointer entered (1) or left (0) the picture: the drawn cursor follows at once.
+// The pointer entered (1) or left (0) the picture: the drawn cursor follows next tick.
 EMSCRIPTEN_KEEPALIVE void kt_pointer_inside(int inside) {
     mouseInside = inside != 0;
     refresh.invalidate();
@@ -67,14 +78,6 @@ EMSCRIPTEN_KEEPALIVE int kt_key(const char* key, const char* code) {
     const std::optional<uint8_t> byte = keyForBrowserKey(key, code);
     if (byte) host->keyDown(*byte);
     return byte ? 1 : 0;
-}
-
-// The picture, cursor included, when it differs from the one last returned; else null.
-EMSCRIPTEN_KEEPALIVE uint32_t* kt_frame() {
-    const InputHost::CursorState cursor = host->cursorState();
-    if (!refresh.due(screen->changeCount(), cursor.kind, clampToPin(cursor.mouse, cursor.pin)))
-        return nullptr;
-    return expand(mouseInside);
 }
 
 // The frame buffer as it is, without the cursor (the screenshot).
@@ -104,6 +107,7 @@ int main() {
     static Toolbox toolbox(host, theScreen);
     screen = &theScreen;
     sound = &toolbox.sound();
+    host->onTick(present);
     static Game game(toolbox);
     game.run();
 }

@@ -1,5 +1,5 @@
 // page.js — the page's side of the web host, run inside emscripten's module (--post-js):
-// the canvas at the largest whole scale that fits, the picture redrawn when it changed,
+// the canvas at the largest whole scale that fits, the picture the host hands over,
 // pointer and key input, the sound through WebAudio, the F12 screenshot and the page
 // shown when the game has ended. `window.ktTest` exposes counters for the tests only.
 
@@ -12,12 +12,14 @@ const soundFrames = 1024; // per audio callback, about 21 ms at 48 kHz
 let ended = false;
 let audio = null; // the AudioContext, made by the first click or key
 let screenshots = 0;
+let box = canvas.getBoundingClientRect(); // the canvas' place on the page, set by layout()
 
 const ktTest = {
   draws: 0,           // canvas updates
   drawTimes: [],      // performance.now() of the latest updates
   soundFrames: 0,     // samples rendered
   soundLevel: 0,      // root mean square of the latest sound buffer
+  soundPeak: 0,       // the largest soundLevel since a test last set it to 0
   audio: null,        // what the audio context states: sample rate and latencies
   changeCount: () => _kt_change_count(),
 };
@@ -31,6 +33,7 @@ function layout() {
                               Math.floor(window.innerHeight * ratio));
   canvas.style.width = (screenWidth * scale) / ratio + "px";
   canvas.style.height = (screenHeight * scale) / ratio + "px";
+  box = canvas.getBoundingClientRect();
   return scale;
 }
 
@@ -39,21 +42,18 @@ function imageAt(pixels) {
   return new ImageData(bytes, screenWidth, screenHeight);
 }
 
-function frame() {
+// Called by the host once a tick when the picture changed.
+Module.showPicture = (pixels) => {
   if (ended) return;
-  const pixels = _kt_frame();
-  if (pixels) {
-    context.putImageData(imageAt(pixels), 0, 0);
-    ktTest.draws++;
-    ktTest.drawTimes.push(performance.now());
-    if (ktTest.drawTimes.length > 10000) ktTest.drawTimes.splice(0, 5000);
-  }
-  requestAnimationFrame(frame);
-}
+  context.putImageData(imageAt(pixels), 0, 0);
+  ktTest.draws++;
+  ktTest.drawTimes.push(performance.now());
+  if (ktTest.drawTimes.length > 10000) ktTest.drawTimes.splice(0, 5000);
+};
 
-// A screen point, not clipped: the mouse may be anywhere on the page.
+// A screen point, not clipped: the mouse may be anywhere on the page. The canvas' place
+// is read once per layout, not for each of the mouse's many moves.
 function screenPoint(event) {
-  const box = canvas.getBoundingClientRect();
   return [Math.floor(((event.clientX - box.left) * screenWidth) / box.width),
           Math.floor(((event.clientY - box.top) * screenHeight) / box.height)];
 }
@@ -78,6 +78,7 @@ function startSound() {
     for (let i = 0; i < out.length; i++) sum += out[i] * out[i];
     ktTest.soundFrames += out.length;
     ktTest.soundLevel = Math.sqrt(sum / out.length);
+    ktTest.soundPeak = Math.max(ktTest.soundPeak, ktTest.soundLevel);
   };
   node.connect(audio.destination);
   audio.resume();
@@ -119,8 +120,23 @@ function keyDown(event) {
     return;
   }
   // Repeats count as presses, like the classic keyboard's auto-key.
-  if (ccall("kt_key", "number", ["string", "string"], [event.key, event.code]))
-    event.preventDefault();
+  if (gameKey(event.key, event.code)) event.preventDefault();
+}
+
+// Not ccall: while the game sleeps, ccall waits for it to wake and answers a promise.
+function gameKey(key, code) {
+  const text = (s) => {
+    const size = s.length * 4 + 1;
+    const at = _malloc(size);
+    stringToUTF8(s, at, size);
+    return at;
+  };
+  const keyText = text(key);
+  const codeText = text(code);
+  const taken = _kt_key(keyText, codeText);
+  _free(keyText);
+  _free(codeText);
+  return taken !== 0;
 }
 
 function listen() {
@@ -153,6 +169,31 @@ function listen() {
   document.getElementById("again").addEventListener("click", () => location.reload());
 }
 
+// The host's files in local storage, in base64 (the storage holds text). Storage that
+// is missing, refused or full answers "none" or false, as a failed file does.
+Module.storageLength = (key) => {
+  try {
+    const text = localStorage.getItem(key);
+    return text === null ? -1 : atob(text).length;
+  } catch {
+    return -1;
+  }
+};
+
+Module.storageRead = (key, into, length) => {
+  const bytes = atob(localStorage.getItem(key));
+  for (let i = 0; i < length; i++) HEAPU8[into + i] = bytes.charCodeAt(i);
+};
+
+Module.storageWrite = (key, from, length) => {
+  try {
+    localStorage.setItem(key, btoa(String.fromCharCode(...HEAPU8.subarray(from, from + length))));
+    return 1;
+  } catch {
+    return 0;
+  }
+};
+
 // Called by the host's quit(), just before the program ends.
 Module.gameEnded = () => {
   ended = true;
@@ -166,5 +207,4 @@ Module.onRuntimeInitialized = () => {
   layout();
   listen();
   canvas.focus();
-  requestAnimationFrame(frame);
 };
