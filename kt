@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# kt — one command for everything: ./kt play | test | bench | soak HOURS | format
+# kt — one command for everything: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS | format
 # Installs what a fresh Debian or Ubuntu machine lacks (apt-get, as root or through sudo),
 # then configures and builds with the CMake presets. Does nothing slow when all is in place.
 set -euo pipefail
@@ -10,6 +10,7 @@ BUILD_PACKAGES=(cmake g++ make pkg-config zlib1g-dev libgtest-dev libgmock-dev l
 TEST_PACKAGES=(clang-format pngcheck python3 python3-pil python3-numpy sox xvfb xauth xdotool
                wmctrl openbox)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+WEB_PACKAGES=(emscripten chromium)
 
 need_packages() {
     local missing=()
@@ -27,6 +28,29 @@ need_packages() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
+# Emscripten, Chromium, and node with npm (Debian's, unless a node is there already).
+web_tools() {
+    need_packages "${WEB_PACKAGES[@]}"
+    command -v node >/dev/null || need_packages nodejs
+    command -v npm >/dev/null || need_packages npm
+}
+
+# build/web: index.html, index.js and index.wasm, nothing else.
+web_build() {
+    # Emscripten's JavaScript tools load Debian's acorn, also under a node of another origin.
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+    [ -f build/web-cmake/CMakeCache.txt ] ||
+        emcmake cmake -S web -B build/web-cmake -DKT_WEB_OUTPUT="$PWD/build/web" >/dev/null
+    cmake --build build/web-cmake -j "$(jobs)" >/dev/null
+}
+
+# playwright-core for the page's tests and benchmark, at its pinned version; it uses the
+# system's Chromium and never downloads a browser.
+web_driver() {
+    [ -f web/node_modules/playwright-core/package.json ] && return 0
+    (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >/dev/null)
+}
+
 build() { # preset
     [ -f "build/$1/CMakeCache.txt" ] || cmake --preset "$1" >/dev/null
     cmake --build --preset "$1" -j "$(jobs)"
@@ -39,18 +63,33 @@ play)
     shift
     exec build/release/app/kiv-tesmarok "$@"
     ;;
+web)
+    web_tools
+    web_build
+    if [ "${2:-}" = "--serve" ]; then
+        exec node web/serve.mjs build/web "${3:-8000}"
+    fi
+    echo "kt: the page is in build/web/ (./kt web --serve [PORT] serves it on 127.0.0.1)"
+    ;;
 test)
     need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     for preset in dev asan; do
         build "$preset"
         ctest --preset "$preset"
     done
+    web_tools
+    web_build
+    web_driver
+    node --test web/tests/
     need_packages "${FUZZ_PACKAGES[@]}"
     fuzz/ci.sh 30
     ;;
 bench)
     need_packages "${BUILD_PACKAGES[@]}" time python3
     build release >/dev/null
+    web_tools
+    web_build
+    web_driver
     exec bench/report.sh
     ;;
 soak)
@@ -67,7 +106,7 @@ format)
     git ls-files '*.cpp' '*.h' | xargs clang-format -i
     ;;
 *)
-    echo "usage: ./kt play | test | bench | soak HOURS [SEED] | format" >&2
+    echo "usage: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS [SEED] | format" >&2
     exit 2
     ;;
 esac
