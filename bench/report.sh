@@ -4,7 +4,8 @@
 # to bench/REPORT.md (the README includes it). Every figure stands next to what it is
 # compared with, measured in the same run, on the machine named in the table.
 #
-# ./kt bench builds the release preset and runs this; it expects build/release built.
+# ./kt bench builds the release preset and the web page and runs this; it expects
+# build/release built (and build/web with web/node_modules for the page's figures).
 # The desktop's idle figure comes from the last desktop_e2e run of ./kt test (the dev
 # build's test log, or the soak build's).
 set -euo pipefail
@@ -32,6 +33,11 @@ replay=tests/replays/ten-minutes.ktreplay
 /usr/bin/time -v "$program" --replay "$replay" --snapshot "$work/replay" 2>"$work/replay.time" \
     >"$work/replay.out"
 stat -c %s "$replay" >"$work/replay.size"
+
+# The page in headless Chromium (web/bench.mjs), when it is built.
+if [ -f build/web/index.wasm ] && [ -d web/node_modules/playwright-core ]; then
+    node web/bench.mjs >"$work/web.json"
+fi
 
 # The newest test log of an unsanitized build that holds the desktop's idle figure.
 desktop_line="" desktop_from=""
@@ -138,6 +144,45 @@ if found:
 else:
     row("the desktop's idle CPU — **not measured: run `./kt test` (desktop_e2e prints it)**",
         "—", "one core (100%)", "—")
+
+web_path = f"{work}/web.json"
+if os.path.exists(web_path):
+    web = json.load(open(web_path))
+    chromium = "headless Chromium (software rendering), " + machine
+    def web_row(figure, measured, against, ratio):
+        rows.append(f"| {figure} | {measured} | {against} | {ratio} | {chromium} |")
+    u = web["updates"]
+    web_row("the page during the first wave, the mouse aiming (125 moves/s), 30 s: canvas updates",
+            f"{u['perSecond']:.1f} per s; 99% of gaps under {u['gap99']:.1f} ms (longest {u['gapMax']:.1f} ms)",
+            "the game's 60 Hz tick",
+            f"{100 * u['perSecond'] / 60:.0f}% of the ticks (limits: 58 per s, 99% under 34 ms)")
+    s_ = web["updatesStill"]
+    web_row("the page during the first wave, a still mouse, 10 s: canvas updates (the game's own changes)",
+            f"{s_['perSecond']:.1f} per s; 99% of gaps under {s_['gap99']:.1f} ms",
+            "the game's 60 Hz tick", f"{100 * s_['perSecond'] / 60:.0f}% of the ticks")
+    blank = web["cpuBlank"]
+    for key, what, limit in (("cpuNotice", "on the notice screen, 10 s", 5),
+                             ("cpuWaveStill", "in the first wave, a still mouse, 10 s", 25),
+                             ("cpuWave", "in the first wave, the mouse aiming, 30 s", 25)):
+        share = 100 * web[key]
+        web_row(f"the page's CPU {what} (every browser process)", f"{share:.1f}% of a core",
+                f"the same browser on a blank page ({100 * blank:.1f}%)",
+                f"{share - 100 * blank:+.1f} points (limit {limit}%)")
+    first = web["firstPicture"]
+    web_row("the page's first picture, from the start of its load from 127.0.0.1",
+            f"{first['firstPicture']:.0f} ms", f"index.html arrived ({first['htmlArrived']:.0f} ms)",
+            f"{first['firstPicture'] - first['htmlArrived']:.0f} ms later (limit 1,000 ms in all)")
+    sizes = web["sizes"]
+    total = sizes["index.wasm"]["bytes"] + sizes["index.js"]["bytes"]
+    gz = sizes["index.wasm"]["gzip"] + sizes["index.js"]["gzip"]
+    web_row("`index.wasm` + `index.js`", f"{sizes['index.wasm']['bytes']:,} + {sizes['index.js']['bytes']:,} bytes "
+            f"(gzip: {sizes['index.wasm']['gzip']:,} + {sizes['index.js']['gzip']:,})",
+            "the budget of 1 MB (1,048,576 bytes)", f"{100 * total / 1048576:.0f}% (gzip {100 * gz / 1048576:.0f}%)")
+    a = web["audio"]
+    web_row("the page's sound: the output latency its audio context states",
+            f"base {1000 * a['baseLatency']:.1f} ms, output {1000 * a['outputLatency']:.1f} ms",
+            f"one render buffer (1,024 frames at {a['sampleRate']:,.0f} Hz, {1024000 / a['sampleRate']:.1f} ms)",
+            "—")
 
 print("<!-- Written by ./kt bench (bench/report.sh); do not edit by hand. -->")
 print(f"Benchmarks of commit `{os.environ['KT_COMMIT']}`, "
