@@ -15,7 +15,7 @@ std::string storageKey(const std::string& name) { return "Kiv Tesmarok/" + name;
 
 constexpr const char* volumeName = "SpeakerVolume";
 
-// The page's storage (page.js): -1 or 0 on any failure of the storage, never a throw.
+// The page's storage (page.js); its failures are answers, never a throw.
 EM_JS(int, storageLength, (const char* key), { return Module.storageLength(UTF8ToString(key)); });
 EM_JS(void, storageRead, (const char* key, uint8_t* into, int length),
       { Module.storageRead(UTF8ToString(key), into, length); });
@@ -65,7 +65,9 @@ void WebHost::setSoundVolume(int64_t volume) {
 std::optional<std::vector<uint8_t>> WebHost::readFile(const std::string& name) {
     const std::string key = storageKey(name);
     const int length = storageLength(key.c_str());
-    if (length < 0) return std::nullopt;
+    if (length == -1) return std::nullopt;
+    // There, but not to be read: no bytes, so the game reports it and writes nothing.
+    if (length < 0) return std::vector<uint8_t>();
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     storageRead(key.c_str(), bytes.data(), length);
     return bytes;

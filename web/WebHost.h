@@ -25,6 +25,8 @@ public:
     int64_t soundVolume() override;
     // Clamped to 0-7 before it is stored.
     void setSoundVolume(int64_t volume) override;
+    // None when the storage holds no such file; no bytes when it is refused or its text
+    // does not decode.
     std::optional<std::vector<uint8_t>> readFile(const std::string& name) override;
     // False when the storage is full or refused, as a failed write on the desktop.
     bool writeFile(const std::string& name, const std::vector<uint8_t>& bytes) override;

@@ -169,14 +169,15 @@ function listen() {
   document.getElementById("again").addEventListener("click", () => location.reload());
 }
 
-// The host's files in local storage, in base64 (the storage holds text). Storage that
-// is missing, refused or full answers "none" or false, as a failed file does.
+// The host's files in local storage, in base64 (the storage holds text). The length of
+// a file, -1 when there is none, -2 when the storage is refused or the text is not ours;
+// a write to storage that is refused or full answers false, as a failed file does.
 Module.storageLength = (key) => {
   try {
     const text = localStorage.getItem(key);
     return text === null ? -1 : atob(text).length;
   } catch {
-    return -1;
+    return -2;
   }
 };
 

@@ -55,18 +55,32 @@ describe("the screens in the page", { concurrency: true }, () => {
     assert.deepEqual(errors, []);
   });
 
-  test("storage that refuses writes brings up the file alert, as a failed write does",
+  test("storage that refuses writes or reads brings up the file alert, as a failed file does",
        async () => {
-    const refuse = () => {
-      Storage.prototype.setItem = () => { throw new DOMException("full", "QuotaExceededError"); };
-    };
-    const { page, errors } = await openGame(session, { before: refuse });
-    await clickAt(page, ...noticePoint);
-    await mouseAway(page);
     const alert = goldenBits("d4-alert.png");
     const buttons = { top: 150, bottom: 190 }; // Cancel and Retry
-    await waitForScreen(page, "the file alert",
-                        (bits) => differences(bits, alert, buttons.top, buttons.bottom) === 0, 10);
-    assert.deepEqual(errors, []);
+    const cases = [
+      { name: "writes refused (full)", refuse: "setItem", error: "QuotaExceededError" },
+      { name: "reads refused", refuse: "getItem", error: "SecurityError" },
+    ];
+    for (const c of cases) {
+      const before = ({ refuse, error }) => {
+        window.storageWrites = 0;
+        const setItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = function (...args) {
+          window.storageWrites++;
+          return setItem.apply(this, args);
+        };
+        Storage.prototype[refuse] = () => { throw new DOMException("refused", error); };
+      };
+      const { page, errors } = await openGame(session, { before: [before, c] });
+      await clickAt(page, ...noticePoint);
+      await mouseAway(page);
+      await waitForScreen(page, `the file alert (${c.name})`,
+                          (bits) => differences(bits, alert, buttons.top, buttons.bottom) === 0, 10);
+      // A file that is there but cannot be read is never written over.
+      if (c.refuse === "getItem") assert.equal(await page.evaluate(() => window.storageWrites), 0);
+      assert.deepEqual(errors, [], c.name);
+    }
   });
 });

@@ -48,7 +48,7 @@ export async function startBrowser() {
 
 // A fresh page (its own storage) on the game, with every console error and page error
 // it reports collected in `errors`. `storage` is put into local storage before the
-// page's own script runs.
+// page's own script runs, and so is the script `before`.
 export async function openGame(session, { touch = false, storage = {}, before } = {}) {
   const context = await session.browser.newContext({
     viewport: { width: 1100, height: 760 }, hasTouch: touch, isMobile: touch,
@@ -63,7 +63,8 @@ export async function openGame(session, { touch = false, storage = {}, before } 
     sessionStorage.setItem("seeded", "1");
     for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
   }, storage);
-  if (before) await page.addInitScript(before);
+  // `before` is a function, or [function, its argument].
+  if (before) await page.addInitScript(...[before].flat());
   await page.goto(session.url);
   await page.waitForFunction(() => window.ktTest && window.ktTest.draws > 0);
   return { page, context, errors };
