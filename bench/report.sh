@@ -155,7 +155,8 @@ if os.path.exists(web_path):
     web_row("the page during the first wave, the mouse aiming (125 moves/s), 30 s: canvas updates",
             f"{u['perSecond']:.1f} per s; 99% of gaps under {u['gap99']:.1f} ms (longest {u['gapMax']:.1f} ms)",
             "the game's 60 Hz tick",
-            f"{100 * u['perSecond'] / 60:.0f}% of the ticks (limits: 58 per s, 99% under 34 ms)")
+            f"{100 * u['perSecond'] / 60:.0f}% of the ticks (limits: 58 per s, 99% under 34 ms)"
+            f"{'' if u['perSecond'] >= 58 and u['gap99'] < 34 else ' — OVER'}")
     s_ = web["updatesStill"]
     web_row("the page during the first wave, a still mouse, 10 s: canvas updates (the game's own changes)",
             f"{s_['perSecond']:.1f} per s; 99% of gaps under {s_['gap99']:.1f} ms",
@@ -167,7 +168,8 @@ if os.path.exists(web_path):
         share = 100 * web[key]
         web_row(f"the page's CPU {what} (every browser process)", f"{share:.1f}% of a core",
                 f"the same browser on a blank page ({100 * blank:.1f}%)",
-                f"{share - 100 * blank:+.1f} points (limit {limit}%)")
+                f"{share - 100 * blank:+.1f} points (limit {limit}%)"
+                f"{'' if share <= limit else ' — OVER'}")
     first = web["firstPicture"]
     web_row("the page's first picture, from the start of its load from 127.0.0.1",
             f"{first['firstPicture']:.0f} ms", f"index.html arrived ({first['htmlArrived']:.0f} ms)",

@@ -5,9 +5,11 @@
 #include <emscripten.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "AlertTone.h"
@@ -25,9 +27,11 @@ Screen* screen = nullptr;
 FTSound* sound = nullptr;
 
 RefreshCheck refresh;
-bool mouseInside = false; // the cursor is drawn only then
-Screen::Bits bits{};
+bool mouseInside = false;                                      // the cursor is drawn only then
+Screen::Bits bits{};                                           // the picture being composed
+Screen::Bits shown{};                                          // the picture on the canvas
 std::array<uint32_t, Screen::width * Screen::height> pixels{}; // RGBA bytes, as ImageData
+bool shownOnce = false; // until then the canvas is blank and every row is drawn
 
 AlertTone alert;
 std::vector<float> soundBuffer;
@@ -43,14 +47,35 @@ uint32_t* expand(bool withCursor) {
     return pixels.data();
 }
 
-EM_JS(void, showPicture, (const uint32_t* pixels), { Module.showPicture(pixels); });
+EM_JS(void, showPicture, (const uint32_t* pixels, int top, int bottom),
+      { Module.showPicture(pixels, top, bottom); });
+
+// The rows [top, bottom) in which two pictures differ; empty when they are the same.
+std::pair<int, int> changedRows(const Screen::Bits& a, const Screen::Bits& b) {
+    const auto rowDiffers = [&](int64_t v) {
+        return std::memcmp(&a[v * Screen::rowBytes], &b[v * Screen::rowBytes], Screen::rowBytes) !=
+               0;
+    };
+    int64_t top = 0;
+    while (top < Screen::height && !rowDiffers(top)) ++top;
+    int64_t bottom = Screen::height;
+    while (bottom > top && !rowDiffers(bottom - 1)) --bottom;
+    return {static_cast<int>(top), static_cast<int>(bottom)};
+}
 
 // Once a tick: the picture, cursor included, when it differs from the one shown. Driven
-// by the game's own waits, so an unchanged screen costs the page no frame callbacks.
+// by the game's own waits, so an unchanged screen costs the page no frame callbacks;
+// only the rows that changed are put on the canvas.
 void present() {
     const InputHost::CursorState cursor = host->cursorState();
-    if (refresh.due(screen->changeCount(), cursor.kind, clampToPin(cursor.mouse, cursor.pin)))
-        showPicture(expand(mouseInside));
+    if (!refresh.due(screen->changeCount(), cursor.kind, clampToPin(cursor.mouse, cursor.pin)))
+        return;
+    shown = bits;
+    const uint32_t* picture = expand(mouseInside);
+    const auto [top, bottom] =
+        shownOnce ? changedRows(shown, bits) : std::pair(0, static_cast<int>(Screen::height));
+    shownOnce = true;
+    if (top < bottom) showPicture(picture, top, bottom);
 }
 } // namespace
 

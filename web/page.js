@@ -42,10 +42,10 @@ function imageAt(pixels) {
   return new ImageData(bytes, screenWidth, screenHeight);
 }
 
-// Called by the host once a tick when the picture changed.
-Module.showPicture = (pixels) => {
+// Called by the host once a tick when the picture changed, in rows [top, bottom).
+Module.showPicture = (pixels, top, bottom) => {
   if (ended) return;
-  context.putImageData(imageAt(pixels), 0, 0);
+  context.putImageData(imageAt(pixels), 0, 0, 0, top, screenWidth, bottom - top);
   ktTest.draws++;
   ktTest.drawTimes.push(performance.now());
   if (ktTest.drawTimes.length > 10000) ktTest.drawTimes.splice(0, 5000);
