@@ -33,8 +33,10 @@ export async function startBrowser() {
   const site = await serve(process.env.KT_WEB_DIR || join(root, "build", "web"));
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
+    // Containers often have a small /dev/shm: Chromium then keeps its shared memory in /tmp.
     args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-           "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+           "--disable-background-networking", "--disable-component-update", "--disable-sync",
+           "--disable-dev-shm-usage"],
   });
   return {
     url: site.url,
