@@ -7,9 +7,15 @@
 //   w.setUpPlayfield();               // the main program's start-up to its notice
 //   w.host->at(2.0, ScriptHost::key("r"));
 //
-// Host is ScriptHost or a class derived from it that a test needs.
+// Host is ScriptHost or a class derived from it that a test needs. The toolbox may talk
+// to a host in front of the scripted one instead, made from it and the screen:
+//
+//   ScriptedGame<> w([](std::shared_ptr<ScriptHost> script, const Screen& screen) {
+//       return std::make_shared<RecordingHost>(std::move(script), screen, handOff);
+//   });
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "game/Game.h"
@@ -22,9 +28,16 @@ template <typename Host = ScriptHost> struct ScriptedToolbox {
     Screen screen;
     Toolbox tb;
 
+    // Makes the host the toolbox talks to: one that passes its calls on to the scripted
+    // host it is given.
+    using Front = std::function<std::shared_ptr<MacHost>(std::shared_ptr<Host>, const Screen&)>;
+
     // The host's clock reads `startTime` when the toolbox is built; the game seeds its
     // random numbers from it.
-    explicit ScriptedToolbox(double startTime = 0.0) : host(hostAt(startTime)), tb(host, screen) {
+    explicit ScriptedToolbox(double startTime = 0.0)
+        : ScriptedToolbox([](std::shared_ptr<Host> h, const Screen&) { return h; }, startTime) {}
+    explicit ScriptedToolbox(const Front& front, double startTime = 0.0)
+        : host(hostAt(startTime)), tb(front(host, screen), screen) {
         host->toolbox = &tb;
     }
     // The host points at this toolbox, so the machine stays where it was built.

@@ -11,7 +11,7 @@
 #include "headless/RecordingHost.h"
 #include "headless/Replay.h"
 #include "headless/ReplayHost.h"
-#include "headless/ScriptHost.h"
+#include "headless/ScriptedGame.h"
 #include "quickdraw/Screen.h"
 #include "toolbox/Toolbox.h"
 
@@ -158,14 +158,14 @@ TEST(ReplayFormat, ForeignDamagedTruncatedAndNewerFilesAreRefusedWithTheReason) 
 
 namespace {
 
-// A game from power-on on some host, with a blank screen.
-template <typename Host> struct Machine {
-    std::shared_ptr<Host> host;
+// A game from power-on on a replay host, with a blank screen.
+struct ReplayMachine {
+    std::shared_ptr<ReplayHost> host;
     Screen screen;
     std::unique_ptr<Toolbox> tb;
     std::unique_ptr<Game> game;
 
-    void build(std::shared_ptr<Host> h) {
+    void build(std::shared_ptr<ReplayHost> h) {
         host = std::move(h);
         tb = std::make_unique<Toolbox>(host, screen);
         game = std::make_unique<Game>(*tb);
@@ -177,21 +177,24 @@ struct Stop {};
 // Forty seconds of a one-player game: started at 38 s, a shot every second, two
 // screenshots asked for, "q" at the end.
 struct RecordedGame {
-    std::shared_ptr<ScriptHost> script = std::make_shared<ScriptHost>();
-    Machine<RecordingHost> m;
     std::vector<uint8_t> file = Replay::header(Replay::Facts{});
     Replay::BlockWriter blocks;
+    std::shared_ptr<RecordingHost> recording; // in front of the scripted host
+    ScriptedGame<> m{[this](std::shared_ptr<ScriptHost> script, const Screen& screen) {
+        recording = std::make_shared<RecordingHost>(
+            std::move(script), screen, [this](RecordingHost::Chunk c) {
+                const std::vector<uint8_t> b = blocks.block(c.body);
+                file.insert(file.end(), b.begin(), b.end());
+                for (auto& shot : c.shots) shot.deliver(shot.bits);
+            });
+        return recording;
+    }};
     std::vector<Screen::Bits> shots;
     Screen::Bits end{};
     int64_t score = 0;
 
     RecordedGame() {
-        m.build(std::make_shared<RecordingHost>(script, m.screen, [this](RecordingHost::Chunk c) {
-            const std::vector<uint8_t> b = blocks.block(c.body);
-            file.insert(file.end(), b.begin(), b.end());
-            for (auto& shot : c.shots) shot.deliver(shot.bits);
-        }));
-        script->toolbox = m.tb.get();
+        ScriptHost* script = m.host.get();
         script->onQuit = [] { throw Stop{}; };
         script->at(1.0, ScriptHost::click(Point(256, 150)));
         script->at(38.0, ScriptHost::click(Point(196, 329)));
@@ -200,16 +203,16 @@ struct RecordedGame {
                        ScriptHost::click(Point(100 + 10 * i, 120)));
         for (double t : {20.0, 55.0})
             script->at(t, ScriptHost::call([this](ScriptHost&) {
-                           m.host->requestScreenshot(
+                           recording->requestScreenshot(
                                [this](const Screen::Bits& b) { shots.push_back(b); });
                        }));
         script->at(75.0, ScriptHost::key("q"));
         try {
-            m.game->run();
+            m.game.run();
         } catch (const Stop&) {
         }
         m.screen.snapshot(end);
-        score = m.game->gScore1;
+        score = m.game.gScore1;
     }
 };
 
@@ -219,7 +222,7 @@ const RecordedGame& recorded() {
 }
 
 struct Replayed {
-    Machine<ReplayHost> m;
+    ReplayMachine m;
     std::vector<Screen::Bits> shots;
     std::optional<ReplayHost::Ending> ending;
 
