@@ -4,7 +4,7 @@
 // only what the screen shows and the game's published speeds; it changes nothing in the
 // game. `look` runs inside the page and answers the points to click.
 
-import { goldenBits, height, width } from "./support.mjs";
+import { goldenBits, height, pagePoint, width } from "./support.mjs";
 
 // Runs in the page: installs window.ktPlayer, whose look(now, wave, cursor) reads the
 // canvas and answers the shots to fire as [h, v] screen points, whether a wave is on
@@ -33,11 +33,11 @@ function installPlayer(strip) {
     const data = document.getElementById("screen").getContext("2d")
       .getImageData(0, 0, width, 342).data;
     for (let i = 0, p = 0; i < white.length; i++, p += 4) white[i] = data[p] >= 128 ? 1 : 0;
-    return data;
     // The drawn cross-hair is no trail.
     for (let v = cursor[1] - 9; v <= cursor[1] + 9; v++)
       for (let h = cursor[0] - 9; h <= cursor[0] + 9; h++)
         if (h >= 0 && h < width && v >= 0 && v < 342) white[v * width + h] = 0;
+    return data;
   }
 
   function neighbours(h, v) {
@@ -205,7 +205,7 @@ const fiveDigits = 81;
 // the waves begun and the interceptors fired.
 export async function playForTenThousand(page, wave, seconds) {
   const deadline = Date.now() + seconds * 1000;
-  const box = await page.locator("#screen").boundingBox();
+  const box = await page.locator("#screen").boundingBox(); // read once: the page keeps its size
   let cursor = [0, 0];
   let on = false;
   let fired = 0;
@@ -217,7 +217,8 @@ export async function playForTenThousand(page, wave, seconds) {
     if (seen.waveOn && !on && fired > 0) wave++;
     on = seen.waveOn;
     for (const [h, v] of seen.fire) {
-      await page.mouse.click(box.x + ((h + 0.5) * box.width) / width, box.y + ((v + 0.5) * box.height) / height);
+      const { x, y } = await pagePoint(page, h, v, box);
+      await page.mouse.click(x, y);
       cursor = [h, v];
       fired++;
     }

@@ -125,9 +125,9 @@ export async function waitForScreen(page, what, test, seconds = 60) {
   }
 }
 
-// The page position of a screen point's centre.
-export async function pagePoint(page, h, v) {
-  const box = await page.locator("#screen").boundingBox();
+// The page position of a screen point's centre (on the canvas at `box`, when known).
+export async function pagePoint(page, h, v, box) {
+  box ??= await page.locator("#screen").boundingBox();
   return { x: box.x + ((h + 0.5) * box.width) / width, y: box.y + ((v + 0.5) * box.height) / height };
 }
 
