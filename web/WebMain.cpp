@@ -70,10 +70,10 @@ void present() {
     const InputHost::CursorState cursor = host->cursorState();
     if (!refresh.due(screen->changeCount(), cursor.kind, clampToPin(cursor.mouse, cursor.pin)))
         return;
-    shown = bits;
     const uint32_t* picture = expand(mouseInside);
     const auto [top, bottom] =
         shownOnce ? changedRows(shown, bits) : std::pair(0, static_cast<int>(Screen::height));
+    shown = bits; // kept apart from `bits`, which a screenshot composes over in between
     shownOnce = true;
     if (top < bottom) showPicture(picture, top, bottom);
 }

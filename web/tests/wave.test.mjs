@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
-import { clickAt, differences, frames, goldenBits, noticePoint, onePlayerButton, openGame,
-         pagePoint, startBrowser, waitForScreen, whiteIn } from "./support.mjs";
+import { clickAt, differences, frames, goldenBits, mouseAway, noticePoint, onePlayerButton,
+         openGame, pagePoint, startBrowser, waitForScreen, whiteIn } from "./support.mjs";
 
 let session;
 before(async () => { session = await startBrowser(); });
@@ -91,6 +91,7 @@ describe("a game in the page", { concurrency: true }, () => {
   test("the game's keys are kept from the browser, its own shortcuts are not; F12 saves a PNG",
        async () => {
     const { page, errors } = await openGame(session);
+    const notice = goldenBits("1-shareware.png");
     const cases = [
       { key: "x", code: "KeyX", kept: true },
       { key: "é", code: "Digit2", kept: true },     // Mac OS Roman 0x8E
@@ -109,12 +110,20 @@ describe("a game in the page", { concurrency: true }, () => {
       }, c);
       assert.equal(prevented, c.kept, `${c.key} ${c.code}`);
     }
+    // The arrow is drawn on the canvas where the pointer is when F12 is pressed.
+    const { x, y } = await pagePoint(page, 300, 200);
+    await page.mouse.move(x, y);
+    await waitForScreen(page, "the arrow on the canvas", (bits) => differences(bits, notice) > 0, 5);
     const [download] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("F12")]);
     assert.equal(download.suggestedFilename(), "screenshot-001.png");
     const png = readFileSync(await download.path());
     assert.equal(png.toString("latin1", 1, 4), "PNG");
     // The picture at the scale shown: twice the screen in this 1100 x 760 window.
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [1024, 684]);
+    // Taking the screenshot leaves the canvas' own record of what it shows alone: once
+    // the pointer leaves the picture, no trace of the arrow stays behind.
+    await mouseAway(page);
+    await waitForScreen(page, "the notice without the arrow", (bits) => differences(bits, notice) === 0, 5);
     assert.deepEqual(errors, []);
   });
 
