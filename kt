@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# kt — one command for everything: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS | format
+# kt — one command for everything: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS | package | format
 # Installs what a fresh Debian or Ubuntu machine lacks (apt-get, as root or through sudo),
 # then configures and builds with the CMake presets. Does nothing slow when all is in place.
 set -euo pipefail
@@ -11,6 +11,9 @@ TEST_PACKAGES=(clang-format pngcheck python3 python3-pil python3-numpy sox xvfb 
                wmctrl openbox)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 WEB_PACKAGES=(emscripten chromium)
+# dpkg-shlibdeps (dpkg-dev) computes the package's dependencies; the rest check the package.
+PACKAGE_PACKAGES=(dpkg-dev file)
+PACKAGE_TEST_PACKAGES=(desktop-file-utils appstream lintian man-db python3-pil)
 
 need_packages() {
     local missing=()
@@ -51,6 +54,15 @@ web_driver() {
     (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >/dev/null)
 }
 
+# Builds the Debian package and prints its path.
+package() {
+    need_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+    build package >/dev/null
+    local log
+    log=$(cpack --preset package 2>&1) || { echo "$log" >&2; return 1; }
+    sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' <<<"$log"
+}
+
 build() { # preset
     [ -f "build/$1/CMakeCache.txt" ] || cmake --preset "$1" >/dev/null
     cmake --build --preset "$1" -j "$(jobs)"
@@ -77,6 +89,9 @@ test)
         build "$preset"
         ctest --preset "$preset"
     done
+    deb=$(package)
+    need_packages "${PACKAGE_TEST_PACKAGES[@]}"
+    tests/package/check.sh "$deb" build/package
     web_tools
     web_build
     web_driver
@@ -101,12 +116,15 @@ soak)
     [ -z "${3:-}" ] || export KT_SOAK_SEED="$3"
     exec build/soak/tests/test_game --gtest_filter=Soak.Hours --gtest_brief=1
     ;;
+package)
+    package
+    ;;
 format)
     need_packages clang-format
     git ls-files '*.cpp' '*.h' | xargs clang-format -i
     ;;
 *)
-    echo "usage: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS [SEED] | format" >&2
+    echo "usage: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS [SEED] | package | format" >&2
     exit 2
     ;;
 esac

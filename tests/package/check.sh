@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# tests/package/check.sh DEB BUILD_DIR — the Debian package as a distribution and a player
+# meet it: its file list and modes, lintian, the desktop entry, the AppStream metadata, the
+# manual page and the icons as installed, `cmake --install` into a DESTDIR and another
+# prefix, and the program unpacked from the package drawing the golden pictures from a
+# directory outside the source tree. Run by ./kt test after ./kt package.
+set -euo pipefail
+deb=$(realpath "${1:?usage: check.sh DEB BUILD_DIR}")
+build=$(realpath "${2:?usage: check.sh DEB BUILD_DIR}")
+src=$(realpath "$(dirname "$0")/../..")
+here=$src/tests/package
+id=io.github.kivtesmarok.KivTesmarok
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The files, their modes and owners, exactly as listed.
+dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' >"$work/files.txt"
+diff -u "$here/files.txt" "$work/files.txt" || fail "the package's files differ from tests/package/files.txt"
+
+# lintian: nothing but the remarks its overrides file explains.
+want=$(sed -n 's/^kiv-tesmarok: \(.*\)/O: kiv-tesmarok: \1/p' "$src/packaging/lintian-overrides")
+got=$(lintian --pedantic --display-info --display-experimental --show-overrides "$deb" 2>/dev/null |
+      grep -v '^N:' || true)
+[ "$got" = "$want" ] || fail "lintian says:
+$got
+(expected only the overridden:
+$want)"
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+share=$root/usr/share
+desktop-file-validate "$share/applications/$id.desktop" || fail "desktop-file-validate"
+appstream=$(appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" 2>&1) ||
+    fail "appstreamcli: $appstream"
+! grep -q '^[EW]:' <<<"$appstream" || fail "appstreamcli: $appstream"
+man_warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+    man --warnings -E UTF-8 -l "$share/man/man6/kiv-tesmarok.6.gz" 2>&1 >/dev/null)
+[ -z "$man_warnings" ] || fail "man: $man_warnings"
+for size in 16 32 48 64 128 256; do
+    /usr/bin/python3 "$src/tests/tools/png_check.py" "${size}x$size" \
+        "$share/icons/hicolor/${size}x$size/apps/$id.png" || fail "the $size-pixel icon"
+done
+file "$root/usr/bin/kiv-tesmarok" | grep -q ', stripped' || fail "the program is not stripped"
+
+# The same files installed by CMake under another prefix, below DESTDIR.
+DESTDIR=$work/destdir cmake --install "$build" --prefix /opt/kt >/dev/null
+(cd "$work/destdir/opt/kt" && find . -type f | sed 's|^\./|./usr/|' | sort) >"$work/installed.txt"
+awk '$1 !~ /^d/ {print $3}' "$here/files.txt" | sort | diff -u - "$work/installed.txt" ||
+    fail "cmake --install with DESTDIR and --prefix installs other files"
+
+# The unpacked program, run from elsewhere with a bare environment.
+(cd "$work" && env -i PATH=/usr/bin:/bin HOME="$work" "$root/usr/bin/kiv-tesmarok" \
+    --snapshot "$work/shots") || fail "the snapshot run's exit status $?"
+/usr/bin/python3 "$src/tests/tools/golden.py" compare "$src/tests/golden" "$work/shots" \
+    "$build/golden-diff" || fail "the unpacked program's pictures differ from tests/golden"
+echo "package: all checks passed ($deb)"
