@@ -13,7 +13,7 @@ FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 WEB_PACKAGES=(emscripten chromium)
 # dpkg-shlibdeps (dpkg-dev) computes the package's dependencies; the rest check the package.
 PACKAGE_PACKAGES=(dpkg-dev file)
-PACKAGE_TEST_PACKAGES=(desktop-file-utils appstream lintian man-db python3-pil)
+PACKAGE_TEST_PACKAGES=(desktop-file-utils appstream lintian man-db)
 
 need_packages() {
     local missing=()

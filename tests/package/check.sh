@@ -18,6 +18,15 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' >"$work/files.txt"
 diff -u "$here/files.txt" "$work/files.txt" || fail "the package's files differ from tests/package/files.txt"
 
+# The control fields: the name and version, the section, dependencies found by
+# dpkg-shlibdeps (the libraries of the game's window and sound among them).
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package) $(field Version) $(field Section)" = "kiv-tesmarok 1.0.0 games" ] ||
+    fail "control: $(field Package) $(field Version) $(field Section)"
+for library in libc6 libsdl2-2.0-0 libsndfile1 zlib1g; do
+    grep -q "\(^\|, \)$library " <<<"$(field Depends)" || fail "Depends lacks $library: $(field Depends)"
+done
+
 # lintian: nothing but the remarks its overrides file explains.
 want=$(sed -n 's/^kiv-tesmarok: \(.*\)/O: kiv-tesmarok: \1/p' "$src/packaging/lintian-overrides")
 got=$(lintian --pedantic --display-info --display-experimental --show-overrides "$deb" 2>/dev/null |
@@ -37,9 +46,19 @@ appstream=$(appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" 2>
 man_warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
     man --warnings -E UTF-8 -l "$share/man/man6/kiv-tesmarok.6.gz" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "man: $man_warnings"
+# Each icon: its size, black and white only, a black margin all round, a picture inside.
 for size in 16 32 48 64 128 256; do
-    /usr/bin/python3 "$src/tests/tools/png_check.py" "${size}x$size" \
-        "$share/icons/hicolor/${size}x$size/apps/$id.png" || fail "the $size-pixel icon"
+    icon=$share/icons/hicolor/${size}x$size/apps/$id.png
+    /usr/bin/python3 "$src/tests/tools/png_check.py" "${size}x$size" "$icon" || fail "the $size-pixel icon"
+    /usr/bin/python3 - "$icon" "$size" <<'PY' || fail "the $size-pixel icon has no margin or no picture"
+import sys
+from PIL import Image
+image, side = Image.open(sys.argv[1]), int(sys.argv[2])
+margin = max(1, side // 16)
+white = image.getbbox()  # the white pixels' bounds
+inside = white is not None and min(white[:2]) >= margin and max(white[2:]) <= side - margin
+sys.exit(0 if inside else 1)
+PY
 done
 file "$root/usr/bin/kiv-tesmarok" | grep -q ', stripped' || fail "the program is not stripped"
 
