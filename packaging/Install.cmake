@@ -2,7 +2,7 @@
 # and DESTDIR hold), and the Debian package that CPack makes of it (`./kt package`).
 #
 # The program goes to bin, not to Debian's /usr/games: the project's own documentation and
-# scripts name it as bin/kiv-tesmarok (packaging/lintian-remarks lists what lintian says).
+# scripts name it as bin/kiv-tesmarok (packaging/lintian-overrides says why to lintian).
 # Every file is named after one reverse-DNS id; the project has no public address yet, so
 # the id presumes a GitHub organisation "kivtesmarok" and nothing links to it.
 
@@ -24,13 +24,15 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_S
 set(KT_COPYRIGHT_HOLDER "${CMAKE_MATCH_1}")
 string(REPLACE "\n\n" "\n.\n" KT_LICENSE_BODY " ${CMAKE_MATCH_2}")
 string(REPLACE "\n" "\n " KT_LICENSE_BODY "${KT_LICENSE_BODY}")
-file(WRITE ${KT_PACKAGED}/copyright
-     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-     "Upstream-Name: Kiv Tesmarok\n\n"
-     "Files: *\n"
-     "Copyright: ${KT_COPYRIGHT_HOLDER}\n"
-     "License: Expat\n"
-     "${KT_LICENSE_BODY}\n")
+file(CONFIGURE OUTPUT ${KT_PACKAGED}/copyright @ONLY CONTENT
+     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: Kiv Tesmarok
+
+Files: *
+Copyright: @KT_COPYRIGHT_HOLDER@
+License: Expat
+@KT_LICENSE_BODY@
+")
 
 # The manual page and the changelog, compressed as Debian wants them: best compression,
 # no name or time stamp inside, so the bytes do not depend on when they were built.
