@@ -3,7 +3,8 @@
 # meet it: its file list and modes, lintian, the desktop entry, the AppStream metadata, the
 # manual page and the icons as installed, `cmake --install` into a DESTDIR and another
 # prefix, and the program unpacked from the package drawing the golden pictures from a
-# directory outside the source tree. Run by ./kt test after ./kt package.
+# directory outside the source tree and replaying a kept game. Run by ./kt test after
+# ./kt package.
 set -euo pipefail
 deb=$(realpath "${1:?usage: check.sh DEB BUILD_DIR}")
 build=$(realpath "${2:?usage: check.sh DEB BUILD_DIR}")
@@ -68,9 +69,14 @@ DESTDIR=$work/destdir cmake --install "$build" --prefix /opt/kt >/dev/null
 awk '$1 !~ /^d/ {print $3}' "$here/files.txt" | sort | diff -u - "$work/installed.txt" ||
     fail "cmake --install with DESTDIR and --prefix installs other files"
 
-# The unpacked program, run from elsewhere with a bare environment.
+# The unpacked program, run from elsewhere with a bare environment: the snapshot and a replay.
 (cd "$work" && env -i PATH=/usr/bin:/bin HOME="$work" "$root/usr/bin/kiv-tesmarok" \
     --snapshot "$work/shots") || fail "the snapshot run's exit status $?"
 /usr/bin/python3 "$src/tests/tools/golden.py" compare "$src/tests/golden" "$work/shots" \
     "$build/golden-diff" || fail "the unpacked program's pictures differ from tests/golden"
+kept=$src/tests/replays/quit-in-wave
+line=$(cd "$work" && env -i PATH=/usr/bin:/bin HOME="$work" "$root/usr/bin/kiv-tesmarok" \
+    --replay "$kept.ktreplay" --snapshot "$work/replay" | tail -n 1) || fail "the replay's exit status"
+[ "$line" = "$(cat "$kept.expected")" ] || fail "the unpacked program's replay: $line"
+cmp -s "$work/replay/replay-end.png" "$kept.end.png" || fail "the unpacked program's replay ends elsewhere"
 echo "package: all checks passed ($deb)"
