@@ -174,6 +174,7 @@ void AppDelegate::dispatch(const SDL_Event& event) {
 void AppDelegate::finish() {
     sound.reset(); // closes the audio device and completes any recording
     if (recorder) recorder->close();
+    preferences.flush();
     SDL_Quit();
     std::fflush(nullptr);
     std::_Exit(watch ? watch->exitStatus() : 0);

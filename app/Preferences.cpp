@@ -1,4 +1,4 @@
-// Preferences.cpp — reading and writing the settings file.
+// Preferences.cpp — reading the settings file, and writing it on a thread of its own.
 #include "Preferences.h"
 
 #include <charconv>
@@ -7,10 +7,20 @@
 
 #include "Platform.h"
 
-Preferences::Preferences(std::filesystem::path file_) : file(std::move(file_)) {
+Preferences::Preferences(std::filesystem::path file_, FileWriter write_)
+    : file(std::move(file_)), write(write_ ? std::move(write_) : FileWriter(writeFileAtomically)) {
     const FileRead read = readWholeFile(file);
-    if (read.failure) return;
-    values = parse(std::string(read.bytes.begin(), read.bytes.end()));
+    if (!read.failure) values = parse(std::string(read.bytes.begin(), read.bytes.end()));
+    writer = std::thread(&Preferences::writeLoop, this);
+}
+
+Preferences::~Preferences() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stopping = true;
+    }
+    changed.notify_all();
+    writer.join();
 }
 
 std::optional<int64_t> Preferences::integer(const std::string& key) const {
@@ -25,13 +35,41 @@ std::optional<int64_t> Preferences::integer(const std::string& key) const {
 }
 
 void Preferences::setInteger(const std::string& key, int64_t value) {
-    std::lock_guard<std::mutex> guard(lock);
-    values[key] = std::to_string(value);
-    const std::string text = format(values);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        values[key] = std::to_string(value);
+        ++version;
+    }
+    changed.notify_all();
+}
+
+void Preferences::flush() {
+    std::unique_lock<std::mutex> guard(lock);
+    const int64_t wanted = version;
+    changed.wait(guard, [&] { return written >= wanted; });
+}
+
+// Takes the latest values under the lock and writes them without it, until stopped with
+// nothing left to write.
+void Preferences::writeLoop() {
+    std::unique_lock<std::mutex> guard(lock);
+    while (true) {
+        changed.wait(guard, [&] { return stopping || written < version; });
+        if (written == version) return; // stopping, and all written
+        const int64_t taking = version;
+        const std::string text = format(values);
+        guard.unlock();
+        writeText(text);
+        guard.lock();
+        written = taking;
+        changed.notify_all();
+    }
+}
+
+void Preferences::writeText(const std::string& text) {
     std::error_code ignored;
     std::filesystem::create_directories(file.parent_path(), ignored);
-    writeFileAtomically(file,
-                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    write(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 std::string Preferences::format(const std::map<std::string, std::string>& values) {

@@ -3,30 +3,45 @@
 //
 //   Preferences prefs(directory / "Preferences");
 //   int64_t zoom = prefs.integer("Zoom").value_or(0);
-//   prefs.setInteger("Zoom", 2); // written to the file at once, atomically
+//   prefs.setInteger("Zoom", 2); // stored at once; the file follows on the writer thread
+//   prefs.flush();               // the file now holds every value set before the call
 //
-// Both the game thread (the volume) and the user-interface thread (the zoom) use it; one
-// lock guards the values and the file, taken alone for one operation.
+// Both the game thread (the volume) and the user-interface thread (the zoom) set values.
+// Neither waits for the disk: a writer thread of its own replaces the file atomically
+// with the latest values, several quick changes making one write. One lock guards the
+// values and the writer's progress, never held while the file is written.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <thread>
 
 class Preferences {
 public:
+    // How the file is put on storage; writeFileAtomically unless a test says otherwise.
+    using FileWriter = std::function<bool(const std::filesystem::path&, std::span<const uint8_t>)>;
+
     // Reads the file if there is one; a missing or unreadable file is an empty set.
-    explicit Preferences(std::filesystem::path file);
+    explicit Preferences(std::filesystem::path file, FileWriter write = {});
+    // Writes what is still pending, then stops the writer.
+    ~Preferences();
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;
 
     // The stored value, or none when the key is absent or its value is not an integer.
     std::optional<int64_t> integer(const std::string& key) const;
-    // Stores the value and rewrites the file; a failed write keeps the value for this run.
+    // Stores the value and hands the new set to the writer; returns without waiting for
+    // the file. A failed write keeps the value for this run.
     void setInteger(const std::string& key, int64_t value);
+    // Waits until the writer has tried to write every value set before the call.
+    void flush();
 
     // The file's text for a set of values, and the values of a file's text; lines that
     // are not "Key=value" are skipped.
@@ -34,7 +49,16 @@ public:
     static std::map<std::string, std::string> parse(const std::string& text);
 
 private:
-    mutable std::mutex lock; // guards values and the file
+    void writeLoop(); // the writer thread
+    void writeText(const std::string& text);
+
     const std::filesystem::path file;
+    const FileWriter write;
+    mutable std::mutex lock; // guards the fields up to stopping
+    std::condition_variable changed;
     std::map<std::string, std::string> values;
+    int64_t version = 0; // one more for every change
+    int64_t written = 0; // the version the writer last wrote
+    bool stopping = false;
+    std::thread writer; // last, so that it starts once everything above exists
 };

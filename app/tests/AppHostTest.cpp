@@ -61,6 +61,7 @@ TEST_F(AppHostTest, TheVolumeDefaultsToFiveAndIsClampedWhenStored) {
         SCOPED_TRACE(c.set);
         host.setSoundVolume(c.set);
         EXPECT_EQ(host.soundVolume(), c.stored);
+        prefs.flush();
         EXPECT_EQ(Preferences(dir.path / "Preferences").integer("SpeakerVolume"), c.stored);
     }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 
 #include "AppHost.h"
 #include "Platform.h"
@@ -64,6 +66,7 @@ TEST(Preferences, ADirectoryInPlaceOfTheFileKeepsTheDefaults) {
     EXPECT_EQ(host.soundVolume(), AppHost::defaultVolume);
     host.setSoundVolume(3);
     EXPECT_EQ(host.soundVolume(), 3) << "kept for this run";
+    prefs.flush(); // the write has been tried
     EXPECT_TRUE(std::filesystem::is_directory(file));
     EXPECT_EQ(TempDirectory::read(file / "inside"), "Zoom=1\n");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"Preferences"}) << "no temporary file left";
@@ -143,4 +146,54 @@ TEST(AtomicWrite, AFailureLeavesTheOldFileAndNoTemporary) {
     EXPECT_FALSE(writeFileAtomically(dir.path / "KTscores", bytesOf("x")));
     EXPECT_EQ(dir.names(), std::vector<std::string>{"KTscores"});
     EXPECT_TRUE(std::filesystem::is_directory(dir.path / "KTscores"));
+}
+
+namespace {
+// A writer that holds every write until the test opens it, and keeps what it was given.
+struct HeldWriter {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    std::vector<std::string> texts;
+
+    bool write(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+        std::unique_lock<std::mutex> guard(lock);
+        opened.wait(guard, [&] { return open; });
+        texts.emplace_back(bytes.begin(), bytes.end());
+        guard.unlock();
+        return writeFileAtomically(path, bytes);
+    }
+    void release() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            open = true;
+        }
+        opened.notify_all();
+    }
+};
+} // namespace
+
+TEST(Preferences, SettingAValueNeverWaitsForTheDiskAndTheFileEndsWithTheLastValue) {
+    TempDirectory dir;
+    const auto file = dir.path / "Preferences";
+    HeldWriter held;
+    {
+        Preferences prefs(file,
+                          [&](const auto& path, auto bytes) { return held.write(path, bytes); });
+        // With the disk held, every change still returns and reads back at once; were
+        // one to wait for its write, the test would never get to the release.
+        for (int64_t volume = 0; volume <= 7; ++volume) {
+            prefs.setInteger("SpeakerVolume", volume);
+            EXPECT_EQ(prefs.integer("SpeakerVolume"), volume);
+        }
+        prefs.setInteger("Zoom", 1);
+        EXPECT_FALSE(std::filesystem::exists(file)) << "nothing is written while the disk is held";
+        held.release();
+        prefs.flush();
+        EXPECT_EQ(TempDirectory::read(file), "SpeakerVolume=7\nZoom=1\n");
+        prefs.setInteger("Zoom", 2); // written when the preferences end, at the latest
+    }
+    EXPECT_EQ(TempDirectory::read(file), "SpeakerVolume=7\nZoom=2\n");
+    EXPECT_LE(held.texts.size(), 3u) << "changes made while a write waits are one write";
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"Preferences"});
 }
