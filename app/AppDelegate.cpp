@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -18,13 +19,15 @@ namespace {
 constexpr const char* zoomKey = "Zoom";
 constexpr auto framePeriod = std::chrono::microseconds(1'000'000 / 60);
 
-// Five lines: who we are, then how to play.
-constexpr const char* credits =
-    "Kiv Tesmarok 1.0\n"
-    "Missile defence on a one-bit screen, for one or two players.\n"
-    "\n"
-    "Aim with the mouse and click to fire from the centre base.\n"
-    "Space pauses, S turns the sound on or off, 0\u20137 set the volume.";
+// Five lines: who we are, then how to play. The system font has no en dash, so the
+// range of volumes is written with a hyphen.
+constexpr std::string_view credits[] = {
+    "Kiv Tesmarok 1.0",
+    "Missile defence on a one-bit screen, for one or two players.",
+    "",
+    "Aim with the mouse and click to fire from the centre base.",
+    "Space pauses, S turns the sound on or off, 0-7 set the volume.",
+};
 
 // The per-user data directory SDL names for us (on Linux under $XDG_DATA_HOME or
 // ~/.local/share); the working directory if there is none (an empty path, relative to it,
@@ -216,9 +219,9 @@ void AppDelegate::toggleFullscreen() {
     view->invalidate();
 }
 
-void AppDelegate::about() {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "About Kiv Tesmarok", credits, window);
-}
+// Drawn by the view over the picture: a system message box would be modal and stop this
+// loop (the picture, the input and the capture timer) while it is open.
+void AppDelegate::about() { view->showAbout(credits); }
 
 // The frame buffer as shown, without the cursor, beside the score file. While recording,
 // the picture is the one at the game's next host call, so that the recording's mark

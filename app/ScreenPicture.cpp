@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "quickdraw/Font.h"
+#include "quickdraw/SystemResources.h"
+
 namespace {
 constexpr CursorImage arrow{{0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00, 0x7F80,
                              0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000},
@@ -17,6 +20,20 @@ constexpr CursorImage cross{{0x0000, 0x0180, 0x0180, 0x0180, 0x0180, 0x0180, 0x0
                             {},
                             8,
                             8};
+
+constexpr int64_t aboutLineHeight = 16;
+constexpr int64_t aboutMargin = 14; // from the frame to the text, each side
+
+const Font& systemFont() {
+    static const Font font(SystemResources::chicago12);
+    return font;
+}
+
+void fillBox(Screen::Bits& bits, const Rect& r, bool black) {
+    for (int64_t v = std::max<int64_t>(r.top, 0); v < std::min(r.bottom, Screen::height); ++v)
+        screenbits::fillSpan(bits, v, std::max<int64_t>(r.left, 0), std::min(r.right, Screen::width),
+                             black);
+}
 
 // Division rounding towards minus infinity, for positions left of or above the picture.
 int64_t floorDiv(int64_t a, int64_t b) {
@@ -52,6 +69,34 @@ void drawCursor(Screen::Bits& bits, CursorKind kind, Point at) {
             else if (data)
                 screenbits::flip(bits, i);
         }
+    }
+}
+
+Rect aboutBoxRect(std::span<const std::string_view> lines) {
+    int64_t widest = 0;
+    for (const std::string_view line : lines)
+        widest = std::max(widest, systemFont().width(line, 12, Style()));
+    const int64_t width = widest + 2 * aboutMargin;
+    const int64_t height = static_cast<int64_t>(lines.size()) * aboutLineHeight + 2 * aboutMargin;
+    const int64_t left = (Screen::width - width) / 2;
+    const int64_t top = (Screen::height - height) / 2;
+    return Rect(left, top, left + width, top + height);
+}
+
+// Black, white ring, black ring two pixels wide, white inside: the alert's frame.
+void drawAboutBox(Screen::Bits& bits, std::span<const std::string_view> lines) {
+    const Rect box = aboutBoxRect(lines);
+    fillBox(bits, box, true);
+    fillBox(bits, box.insetBy(1, 1), false);
+    fillBox(bits, box.insetBy(3, 3), true);
+    fillBox(bits, box.insetBy(5, 5), false);
+    const int64_t baseline = box.top + aboutMargin + systemFont().ascent();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Point at(box.left + aboutMargin, baseline + static_cast<int64_t>(i) * aboutLineHeight);
+        systemFont().draw(lines[i], 12, Style(), at, [&](int64_t h, int64_t v) {
+            if (h >= 0 && h < Screen::width && v >= 0 && v < Screen::height)
+                screenbits::set(bits, screenbits::index(h, v));
+        });
     }
 }
 

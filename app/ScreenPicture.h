@@ -1,5 +1,5 @@
 // ScreenPicture.h — the picture the window shows, apart from any window system: the
-// game's two cursors drawn into a copy of the frame buffer, the expansion to 32-bit
+// game's two cursors and the About box drawn into a copy of the frame buffer, the expansion to 32-bit
 // pixels, the whole-number scaling and centring, the mapping of window positions back
 // to screen points, and the check that decides when a redraw is due.
 //
@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "quickdraw/Screen.h"
 #include "toolbox/MacHost.h"
@@ -31,6 +33,12 @@ Point clampToPin(Point p, const Rect& pin);
 // mask is set the data bit is painted, where only the data bit is set the pixel is
 // inverted. The parts off the screen are cut off.
 void drawCursor(Screen::Bits& bits, CursorKind kind, Point at);
+
+// The About box: the lines of text centred on the screen in a white box with the
+// classic alert's double black frame. The host draws it over the picture it shows, never
+// into the game's frame buffer.
+Rect aboutBoxRect(std::span<const std::string_view> lines);
+void drawAboutBox(Screen::Bits& bits, std::span<const std::string_view> lines);
 
 // One 32-bit ARGB pixel per screen pixel, rows of 512: black or white, opaque.
 constexpr uint32_t blackPixel = 0xFF000000;

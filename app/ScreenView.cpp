@@ -51,7 +51,22 @@ Point ScreenView::mouseAnywhere() const {
     return screenPointAt(x - left, y - top);
 }
 
+void ScreenView::showAbout(std::span<const std::string_view> lines) {
+    about = lines;
+    invalidate();
+}
+
+bool ScreenView::closesAbout(const SDL_Event& event) {
+    const bool closing = (event.type == SDL_MOUSEBUTTONDOWN) ||
+                         (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE);
+    if (!aboutShown() || !closing) return false;
+    about = {};
+    invalidate();
+    return true;
+}
+
 void ScreenView::handle(const SDL_Event& event) {
+    if (closesAbout(event)) return;
     switch (event.type) {
     case SDL_MOUSEMOTION:
         host.mouseMoved(screenPointAt(event.motion.x, event.motion.y));
@@ -125,6 +140,7 @@ void ScreenView::tick() {
 
 void ScreenView::compose(const std::optional<AppHost::CursorState>& cursor) {
     screen.snapshot(bits);
+    if (aboutShown()) drawAboutBox(bits, about);
     if (cursor) drawCursor(bits, cursor->kind, clampToPin(cursor->mouse, cursor->pin));
 }
 

@@ -1,5 +1,5 @@
 // ScreenView.h — the window's content: the frame buffer enlarged by a whole number
-// without smoothing, the game's cursor drawn into the picture, and the window's mouse
+// without smoothing, the game's cursor and the About box drawn into the picture, and the window's mouse
 // and key input turned into the host bridge's input in screen coordinates.
 //
 // It never calls the game or the toolbox: it reads the frame buffer (under the screen's
@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "AppHost.h"
 #include "ScreenPicture.h"
@@ -31,6 +33,10 @@ public:
     void invalidate() { refresh.invalidate(); }
     // The cursor is drawn also while the mouse is away (a watched replay moves it).
     void drawCursorAlways() { cursorAlways = true; }
+    // The About box over the picture until a click or Esc closes it; the game and the
+    // loop go on underneath. The lines must outlive the box.
+    void showAbout(std::span<const std::string_view> lines);
+    bool aboutShown() const { return !about.empty(); }
 
     // The picture as the window shows it, the cursor included when the mouse is over the
     // window and `withCursor` is set.
@@ -44,6 +50,8 @@ private:
     Point screenPointAt(int x, int y) const;
     // The mouse position in window coordinates, also when it is outside the window.
     Point mouseAnywhere() const;
+    // A click or Esc closes the About box and goes no further; true when it did.
+    bool closesAbout(const SDL_Event& event);
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleKey(const SDL_KeyboardEvent& event);
     void handleText(const SDL_TextInputEvent& event);
@@ -58,5 +66,6 @@ private:
     RefreshCheck refresh;
     bool mouseInside = false;  // the cursor is drawn only then
     bool cursorAlways = false; // ...or always
+    std::span<const std::string_view> about; // the About box's lines; empty when closed
     Screen::Bits bits{};       // the picture being composed
 };

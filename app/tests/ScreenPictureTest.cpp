@@ -146,3 +146,31 @@ TEST(ScreenPicture, RefreshIsDueOnlyWhenThePictureOrTheCursorChanged) {
     check.invalidate();
     EXPECT_TRUE(check.due(1, CursorKind::cross, Point(11, 20))) << "exposed or left";
 }
+
+TEST(ScreenPicture, TheAboutBoxCoversOnlyItsRectangleWithAFramedWhiteBoxAndItsText) {
+    const std::string_view lines[] = {"Kiv Tesmarok 1.0", "", "Aim with the mouse."};
+    const Rect box = aboutBoxRect(lines);
+    EXPECT_EQ(box.left + box.right, Screen::width - (Screen::width - box.width()) % 2) << "centred";
+    EXPECT_EQ(box.height(), 3 * 16 + 2 * 14);
+    Screen::Bits bits = halfBlack();
+    const Screen::Bits before = bits;
+    drawAboutBox(bits, lines);
+    int64_t inked = 0;
+    for (int64_t v = 0; v < Screen::height; ++v)
+        for (int64_t h = 0; h < Screen::width; ++h) {
+            const int64_t i = screenbits::index(h, v);
+            if (!box.contains(Point(h, v))) {
+                ASSERT_EQ(screenbits::test(bits, i), screenbits::test(before, i)) << h << "," << v;
+                continue;
+            }
+            const int64_t edge = std::min({h - box.left, box.right - 1 - h, v - box.top,
+                                           box.bottom - 1 - v});
+            const bool frame = edge == 0 || edge == 3 || edge == 4;
+            if (edge <= 5) ASSERT_EQ(screenbits::test(bits, i), frame) << h << "," << v;
+            else if (screenbits::test(bits, i)) ++inked;
+        }
+    EXPECT_GT(inked, 100) << "the text is drawn inside";
+    // The empty second line leaves its band white across the box.
+    for (int64_t h = box.left + 6; h < box.right - 6; ++h)
+        EXPECT_FALSE(black(bits, h, box.top + 14 + 16 + 8)) << h;
+}
