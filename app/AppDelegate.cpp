@@ -41,10 +41,19 @@ std::filesystem::path userDataDirectory() {
     return directory;
 }
 
+// Written beside the file and renamed over it, so that a reader never sees half a
+// picture; not flushed to storage, as a lost capture costs nothing.
 void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    std::filesystem::path partial = path;
+    partial += ".part";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) return;
+    }
+    std::error_code ignored;
+    std::filesystem::rename(partial, path, ignored);
 }
 } // namespace
 

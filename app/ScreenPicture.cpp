@@ -31,8 +31,8 @@ const Font& systemFont() {
 
 void fillBox(Screen::Bits& bits, const Rect& r, bool black) {
     for (int64_t v = std::max<int64_t>(r.top, 0); v < std::min(r.bottom, Screen::height); ++v)
-        screenbits::fillSpan(bits, v, std::max<int64_t>(r.left, 0), std::min(r.right, Screen::width),
-                             black);
+        screenbits::fillSpan(bits, v, std::max<int64_t>(r.left, 0),
+                             std::min(r.right, Screen::width), black);
 }
 
 // Division rounding towards minus infinity, for positions left of or above the picture.
@@ -92,7 +92,8 @@ void drawAboutBox(Screen::Bits& bits, std::span<const std::string_view> lines) {
     fillBox(bits, box.insetBy(5, 5), false);
     const int64_t baseline = box.top + aboutMargin + systemFont().ascent();
     for (size_t i = 0; i < lines.size(); ++i) {
-        const Point at(box.left + aboutMargin, baseline + static_cast<int64_t>(i) * aboutLineHeight);
+        const Point at(box.left + aboutMargin,
+                       baseline + static_cast<int64_t>(i) * aboutLineHeight);
         systemFont().draw(lines[i], 12, Style(), at, [&](int64_t h, int64_t v) {
             if (h >= 0 && h < Screen::width && v >= 0 && v < Screen::height)
                 screenbits::set(bits, screenbits::index(h, v));

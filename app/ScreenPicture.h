@@ -1,7 +1,7 @@
 // ScreenPicture.h — the picture the window shows, apart from any window system: the
-// game's two cursors and the About box drawn into a copy of the frame buffer, the expansion to 32-bit
-// pixels, the whole-number scaling and centring, the mapping of window positions back
-// to screen points, and the check that decides when a redraw is due.
+// game's two cursors and the About box drawn into a copy of the frame buffer, the expansion to
+// 32-bit pixels, the whole-number scaling and centring, the mapping of window positions back to
+// screen points, and the check that decides when a redraw is due.
 //
 // The cursor lives only in the displayed picture (and in captures of it), never in the
 // game's frame buffer.

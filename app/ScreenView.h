@@ -1,6 +1,6 @@
 // ScreenView.h — the window's content: the frame buffer enlarged by a whole number
-// without smoothing, the game's cursor and the About box drawn into the picture, and the window's mouse
-// and key input turned into the host bridge's input in screen coordinates.
+// without smoothing, the game's cursor and the About box drawn into the picture, and the window's
+// mouse and key input turned into the host bridge's input in screen coordinates.
 //
 // It never calls the game or the toolbox: it reads the frame buffer (under the screen's
 // lock, inside snapshot) and the host's cursor state (under the host's lock), never both

@@ -3,8 +3,11 @@
 # the window's size and remembered zoom, the pictures it shows (compared pixel for pixel
 # with the snapshot runner's), the drawn cursors, clicks and keys reaching the game, the
 # sound on SDL's disk audio driver, quitting by key and by closing the window, the score
-# file, and the idle processor use on the notice screen.
+# file, the About box, a score file that cannot be read, a stop of the whole process in
+# the middle of a wave, and the idle processor use on the notice screen.
 #
+# The scenarios run side by side, each on an X server and in a home of its own; every
+# check waits for what it looks at (a file, a line, a picture) with a deadline.
 # Pictures and logs of the last run are kept in $KT_BINARY_DIR/desktop_e2e/.
 set -euo pipefail
 : "${KT_PROGRAM:?KT_PROGRAM must name the program}"
@@ -18,17 +21,14 @@ keep="$KT_BINARY_DIR/desktop_e2e"
 rm -rf "$keep"
 mkdir -p "$keep"
 work=$(mktemp -d)
-xvfb_pid="" wm_pid="" program_pid=""
-cleanup() {
-    for pid in $program_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+scenario_pids=""
+trap 'kill $scenario_pids 2>/dev/null || true; wait; rm -rf "$work"' EXIT
 
+scenario="" # the name of the scenario this shell runs, in every message
 failures=0
-fail() { echo "desktop_e2e: $*" >&2; failures=$((failures + 1)); }
-fatal() { echo "desktop_e2e: $*" >&2; exit 1; }
-note() { echo "desktop_e2e: $*"; }
+fail() { echo "desktop_e2e: $scenario: $*" >&2; failures=$((failures + 1)); }
+fatal() { echo "desktop_e2e: $scenario: $*" >&2; exit 1; }
+note() { echo "desktop_e2e: $scenario: $*"; }
 
 # --- Image and sound checks, in Python with PIL and numpy -----------------------------
 cat >"$work/check.py" <<'EOF'
@@ -62,21 +62,60 @@ def cmd_size(path, width, height):
 def cmd_same(a, zoom_a, b, zoom_b):
     return bool((screen(a, int(zoom_a)) == screen(b, int(zoom_b))).all())
 
-def cmd_same_with_cross(shown, zoom, reference, h, v):
-    expected = with_cross(screen(reference, 1), int(h), int(v))
+def cmd_same_with_cross(shown, zoom, reference, reference_zoom, h, v):
+    """The shown picture is the reference with the cross drawn at (h, v), every pixel."""
+    expected = with_cross(screen(reference, int(reference_zoom)), int(h), int(v))
     return bool((screen(shown, int(zoom)) == expected).all())
 
-def cmd_cross_on_sky(path, zoom, h, v):
-    """The cross drawn over the black sky: white bars, black between them. A trail may
-    cross it, so most pixels, not all, must agree."""
+def cmd_same_rows(a, zoom_a, b, zoom_b, top, bottom):
+    """Rows top to bottom (exclusive) of the two pictures are the same."""
+    t, u = int(top), int(bottom)
+    return bool((screen(a, int(zoom_a))[t:u] == screen(b, int(zoom_b))[t:u]).all())
+
+def cmd_white_in(path, zoom, left, top, right, bottom):
+    """Prints the number of white pixels in the rectangle."""
     pic = screen(path, int(zoom))
-    h, v = int(h), int(v)
-    bars = [(v - 1, x) for x in range(h - 8, h + 8)] + [(v, x) for x in range(h - 8, h + 8)]
-    bars += [(y, h - 1) for y in range(v - 7, v + 7)] + [(y, h) for y in range(v - 7, v + 7)]
-    between = [(v + dy, h + dx) for dy in (-5, -4, 3, 4) for dx in (-5, -4, 3, 4)]
-    white = sum(not pic[y, x] for y, x in bars) / len(bars)
-    black = sum(bool(pic[y, x]) for y, x in between) / len(between)
-    return white > 0.9 and black > 0.9
+    print(int((~pic[int(top):int(bottom), int(left):int(right)]).sum()))
+    return True
+
+def cmd_about_over(shown, zoom, reference, reference_zoom, h, v):
+    """The shown picture is the reference with the cross at (h, v) and, over it, a box
+    centred on the screen: framed black, white, black twice, white inside, with text;
+    nothing outside the box differs."""
+    pic = screen(shown, int(zoom))
+    base = with_cross(screen(reference, int(reference_zoom)), int(h), int(v))
+    ys, xs = np.nonzero(pic != base)
+    if len(ys) == 0:
+        return False
+    # Where the box's black edge lies over black, it differs from nothing: the box may
+    # be a pixel larger than what differs, on any side.
+    for grow in np.ndindex(2, 2, 2, 2):
+        top, left = ys.min() - grow[0], xs.min() - grow[1]
+        bottom, right = ys.max() + 1 + grow[2], xs.max() + 1 + grow[3]
+        if framed_box(pic, top, left, bottom, right):
+            return True
+    return False
+
+def framed_box(pic, top, left, bottom, right):
+    if abs((left + right) - 512) > 1 or abs((top + bottom) - 342) > 1:
+        return False
+    box = pic[top:bottom, left:right]
+    for d, black in enumerate([True, False, False, True, True, False]):
+        ring = [box[d, d:box.shape[1] - d], box[-1 - d, d:box.shape[1] - d],
+                box[d:box.shape[0] - d, d], box[d:box.shape[0] - d, -1 - d]]
+        if not all(r.all() if black else (~r).all() for r in ring):
+            return False
+    return 0.02 < box[6:-6, 6:-6].mean() < 0.4
+
+def cmd_read_alert(path, zoom, reference):
+    """The score file's alert (its icon and buttons as in the reference, an alert that
+    could not open the file) with another message than the reference's."""
+    pic, ref = screen(path, int(zoom)), screen(reference, 1)
+    icon, buttons = (slice(80, 130), slice(100, 150)), (slice(150, 190), slice(100, 410))
+    message = (slice(75, 112), slice(155, 410))
+    return bool((pic[icon] == ref[icon]).all() and (pic[buttons] == ref[buttons]).all()
+                and not (pic[message] == ref[message]).all() and (~pic[message]).any()
+                and pic[message].any())
 
 def cmd_high_score_lines(path, zoom, reference, count):
     """The high-score screen (its heading as in the reference) with `count` lines of
@@ -108,33 +147,54 @@ sys.exit(0 if globals()["cmd_" + sys.argv[1]](*sys.argv[2:]) else 1)
 EOF
 check() { "$PYTHON" "$work/check.py" "$@"; }
 
-# --- The X server -------------------------------------------------------------------
-# A screen large enough for the window at twice the size.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$keep/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fatal "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
-
-# A fresh user: SDL builds the data directory from these.
-export HOME="$work/home"
-export XDG_DATA_HOME="$HOME/.local/share"
-data="$XDG_DATA_HOME/Kiv Tesmarok"
-export SDL_AUDIODRIVER=disk
-unset KT_CAPTURE KT_AUTOCLICK KT_AUDIOLOG KT_TAP
-
-# The reference pictures: the same game, headless.
-KT_NOPLAY=1 "$KT_PROGRAM" --snapshot "$work/snap" >/dev/null 2>&1 || fatal "the snapshot runner failed"
-
-# --- Running the program --------------------------------------------------------------
+# --- Scenario plumbing ----------------------------------------------------------------
 # Seconds since the script started (small numbers keep awk's arithmetic exact enough).
 script_start=$EPOCHREALTIME
 now() { awk -v a="$EPOCHREALTIME" -v s="$script_start" 'BEGIN { printf "%.3f", a - s }'; }
 plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a + b }'; }
 later() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; } # later NOW THEN
-sleep_until() { sleep "$(awk -v t="$1" -v n="$(now)" 'BEGIN { d = t - n; printf "%.3f", (d > 0 ? d : 0) }')"; }
+
+# await SECONDS COMMAND...: runs the command every 50 ms until it succeeds; false when
+# the deadline passes first.
+await() {
+    local deadline
+    deadline=$(plus "$(now)" "$1")
+    shift
+    until "$@"; do
+        later "$(now)" "$deadline" && return 1
+        sleep 0.05
+    done
+}
+
+# The references: the same game, headless.
+KT_NOPLAY=1 "$KT_PROGRAM" --snapshot "$work/snap" >/dev/null 2>&1 || fatal "the snapshot runner failed"
+snap="$work/snap"
+
+# begin NAME: the scenario's own directory, home and X server (a screen large enough for
+# the window at twice the size), and no program yet.
+begin() {
+    scenario=$1
+    dir="$work/$1"
+    mkdir -p "$dir"
+    program_pid="" wm_pid=""
+    trap 'for pid in $program_pid $wm_pid $xvfb_pid; do kill -CONT "$pid" 2>/dev/null; kill "$pid" 2>/dev/null; done' EXIT
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$keep/$1-xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    await 10 test -s "$dir/display" || fatal "Xvfb did not start"
+    export DISPLAY=":$(head -1 "$dir/display")"
+    # A fresh user: SDL builds the data directory from these.
+    export HOME="$dir/home"
+    export XDG_DATA_HOME="$HOME/.local/share"
+    data="$XDG_DATA_HOME/Kiv Tesmarok"
+    export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/sound.raw"
+    unset KT_CAPTURE KT_AUTOCLICK KT_AUDIOLOG KT_TAP KT_LATENCYLOG
+}
+
+# end: the scenario's exit status is its number of failures.
+end() {
+    [ "$failures" = 0 ] && note "passed"
+    exit "$failures"
+}
 
 # start NAME [VAR=value ...]: starts the program in the environment with the variables
 # added, and waits for its window.
@@ -153,46 +213,58 @@ size_of_window() {
     eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
     echo "${WIDTH}x${HEIGHT}"
 }
+is_size() { [ "$(size_of_window)" = "$1" ]; }
 
-# expect_size WxH: the window reaches that size within 2 s.
-expect_size() {
-    local size
-    for _ in $(seq 40); do
-        size=$(size_of_window)
-        [ "$size" = "$1" ] && return
-        sleep 0.05
-    done
-    fail "the window is $size, expected $1"
-}
+# expect_size WxH: the window reaches that size within 3 s.
+expect_size() { await 3 is_size "$1" || fail "the window is $(size_of_window), expected $1"; }
+
+# has_line FILE LINE: the file holds the whole line.
+has_line() { grep -qx "$2" "$1" 2>/dev/null; }
+# expect_line FILE LINE WHAT: the file comes to hold the line within 3 s.
+expect_line() { await 3 has_line "$1" "$2" || fail "$3 (no line '$2' in $(basename "$1"))"; }
+
+has_size() { [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]; }
 
 # Mouse actions at screen points (h, v) at the window's zoom: the centre of the pixel.
+# X delivers the motion before the press, so the click lands where the mouse went.
 point_to() { xdotool mousemove --window "$window" $(($1 * zoom + zoom / 2)) $(($2 * zoom + zoom / 2)); }
-click_at() { point_to "$1" "$2"; sleep 0.1; xdotool click 1; }
+click_at() { point_to "$1" "$2"; xdotool click 1; }
 type_key() { xdotool key --clearmodifiers "$1"; }
 
 # shot: the path of a fresh F12 screenshot (the frame buffer as shown, no cursor).
+shots_taken() { grep -c '^screenshot: ' "$out" || true; }
+more_shots() { [ "$(shots_taken)" -gt "$1" ]; }
 shot() {
     local before
-    before=$(grep -c '^screenshot: ' "$out" || true)
+    before=$(shots_taken)
     type_key F12
-    for _ in $(seq 100); do
-        if [ "$(grep -c '^screenshot: ' "$out" || true)" -gt "$before" ]; then
-            grep '^screenshot: ' "$out" | tail -1 | cut -c13-
-            return
-        fi
-        sleep 0.02
-    done
-    fatal "F12 wrote no screenshot"
+    await 5 more_shots "$before" || fatal "F12 wrote no screenshot"
+    grep '^screenshot: ' "$out" | tail -1 | cut -c13-
 }
 
+# shot_until SECONDS TEST ARGS...: takes screenshots until `TEST SHOT ARGS...` holds for
+# one, and prints its path; prints nothing when the deadline passes first.
+shot_until() {
+    local deadline picture
+    deadline=$(plus "$(now)" "$1")
+    shift
+    while ! later "$(now)" "$deadline"; do
+        picture=$(shot) || return 1
+        "$1" "$picture" "${@:2}" && { echo "$picture"; return; }
+        sleep 0.1
+    done
+}
+# looks SHOT CHECK ARGS...: the picture check CHECK holds for SHOT.
+looks() { check "$2" "$1" "${@:3}"; }
+differs() { ! cmp -s "$1" "$2"; }
+
 # ends_within SECONDS WHAT: the program ends with status 0 within the time.
+running() { kill -0 "$program_pid" 2>/dev/null; }
+ended() { ! running; }
 ends_within() {
     local t0 status=0
     t0=$(now)
-    while kill -0 "$program_pid" 2>/dev/null && ! later "$(now)" "$(plus "$t0" "$1")"; do
-        sleep 0.02
-    done
-    if kill -0 "$program_pid" 2>/dev/null; then
+    if ! await "$1" ended; then
         fail "$2: the program still runs after $1 s"
         kill "$program_pid"
     fi
@@ -203,189 +275,294 @@ ends_within() {
 }
 
 # Samples the disk audio driver has written so far.
-samples_played() { echo $(($(stat -c %s "$SDL_DISKAUDIOFILE") / 4)); }
+samples_played() { echo $(($(stat -c %s "$SDL_DISKAUDIOFILE" 2>/dev/null || echo 0) / 4)); }
+# rms_of_next SECONDS: the RMS of the next SECONDS of sound, once they are written.
+played_past() { [ "$(samples_played)" -ge "$1" ]; }
+rms_of_next() {
+    local from to
+    from=$(samples_played)
+    to=$(awk -v f="$from" -v s="$1" 'BEGIN { printf "%d", f + s * 48000 }')
+    await "$(plus "$1" 5)" played_past "$to" || fatal "the sound stopped"
+    check rms "$SDL_DISKAUDIOFILE" "$from" "$to"
+}
+quiet() { awk -v r="$(rms_of_next 0.1)" 'BEGIN { exit !(r < 0.0001) }'; }
+loud() {
+    local rms
+    rms=$(rms_of_next 0.5)
+    note "sound during the wave: RMS $rms"
+    awk -v r="$rms" 'BEGIN { exit !(r > 0.005) }'
+}
 
-# The first capture named app*.png that appears after the call, within 4 s.
+# The next capture app*.png (written whole, then renamed), within 5 s.
+captures_made() { find "$1" -name 'app*.png' | wc -l; }
+more_captures() { [ "$(captures_made "$1")" -gt "$2" ]; }
 next_capture() {
-    local dir=$1 before
-    before=$(find "$dir" -name 'app*.png' | wc -l)
-    for _ in $(seq 200); do
-        [ "$(find "$dir" -name 'app*.png' | wc -l)" -gt "$before" ] && break
-        sleep 0.02
-    done
-    sleep 0.2 # written whole
-    find "$dir" -name 'app*.png' | sort | tail -1
+    local before
+    before=$(captures_made "$1")
+    await 5 more_captures "$1" "$before" || fatal "no capture within 5 s"
+    find "$1" -name 'app*.png' | sort | tail -1
 }
 
 # The processor time (user + system, all threads) in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
-sanitized() { grep -q '^KT_SANITIZE:BOOL=ON' "$KT_BINARY_DIR/CMakeCache.txt" 2>/dev/null; }
+sanitized() { grep -qE '^KT_SANITIZE:(BOOL|STRING)=(ON|address|thread)' "$KT_BINARY_DIR/CMakeCache.txt" 2>/dev/null; }
 
-# --- Run 1: a first start ---------------------------------------------------------------
-mkdir -p "$keep/captures"
-export SDL_DISKAUDIOFILE="$work/run1.raw"
-start run1 KT_CAPTURE="$keep/captures"
-zoom=2
-expect_size 1024x684
-[ -f "$data/Preferences" ] && grep -qx 'Zoom=2' "$data/Preferences" || fail "zoom 2 was not remembered"
+# A wave is on once the three bases' full stacks of interceptors stand (rows 280-316).
+wave_on() { check same_rows "$1" "$zoom" "$snap/8-wave.png" 1 280 317; }
+# White pixels of the centre base's stack: one fewer interceptor after a shot.
+centre_stack() { check white_in "$1" "$zoom" 228 280 273 317; }
 
-point_to 256 150
-notice=$(shot)
-capture=$(next_capture "$keep/captures")
-# The mouse leaves the window: the drawn cursor goes with it.
-xdotool mousemove 1279 1023
-no_cursor=$(next_capture "$keep/captures")
-# Clicked right after a capture, so that the captures fall about 3 k - 0.1 s after the click.
-click_at 256 150
-clicked=$(now)
-check same "$notice" 2 "$work/snap/1-shareware.png" 1 || fail "the notice screen differs from the snapshot's"
-[ "$(basename "$capture")" = app01.png ] || fail "the first capture is $(basename "$capture"), not app01.png"
-check size "$capture" 1024 684 || fail "the capture is not 1024 x 684"
-check same_with_cross "$capture" 2 "$work/snap/1-shareware.png" 256 150 ||
-    fail "the capture is not the notice screen with the cross drawn at (256, 150)"
-check same "$no_cursor" 2 "$work/snap/1-shareware.png" 1 ||
-    fail "the capture after the mouse left the window still shows a cursor"
-has_size() { # has_size FILE BYTES: within 3 s
-    for _ in $(seq 150); do
-        [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ] && return
-        sleep 0.02
+# --- Scenario first-start: the notice, the About box, the captures, the title, a wave -----
+first_start() {
+    begin first-start
+    local captures="$keep/captures"
+    mkdir -p "$captures"
+    start first-start KT_CAPTURE="$captures"
+    zoom=2
+    expect_size 1024x684
+    expect_line "$data/Preferences" Zoom=2 "zoom 2 was not remembered"
+
+    # The About box over the still notice screen; the click that closes it stays with
+    # the box, so the notice is still there for the next capture.
+    point_to 256 150
+    local notice about capture no_cursor
+    notice=$(shot)
+    check same "$notice" 2 "$snap/1-shareware.png" 1 || fail "the notice screen differs from the snapshot's"
+    type_key F1
+    about=$(next_capture "$captures")
+    check about_over "$about" 2 "$notice" 2 256 150 ||
+        fail "the capture $(basename "$about") is not the notice with the About box and the cross"
+    xdotool click 1
+    capture=$(next_capture "$captures")
+    check size "$capture" 1024 684 || fail "the capture is not 1024 x 684"
+    check same_with_cross "$capture" 2 "$snap/1-shareware.png" 1 256 150 ||
+        fail "after a click on the About box, $(basename "$capture") is not the notice with the cross at (256, 150)"
+    # The mouse leaves the window: the drawn cursor goes with it.
+    xdotool mousemove 1279 1023
+    no_cursor=$(next_capture "$captures")
+    check same "$no_cursor" 2 "$snap/1-shareware.png" 1 ||
+        fail "the capture after the mouse left the window still shows a cursor"
+
+    # Clicked right after a capture, so that the captures fall about 3 k - 0.1 s after
+    # the click. The About box opened meanwhile pauses nothing: the game goes on beneath
+    # it; Esc closes it before the title.
+    click_at 256 150
+    local clicked first
+    clicked=$(now)
+    await 5 has_size "$data/KTscores" 260 || fail "the first start made no 260-byte score file in $data"
+    type_key F1
+    first=$(shot)
+    await 8 eval 'differs "$first" "$(shot)"' || fail "the game stood still under the About box"
+    type_key Escape
+
+    # The title stands still from about 10.4 to 14.4 s after the click (the snapshot
+    # runner shot it 12 s after its click).
+    local deadline title_seen title_captured=""
+    deadline=$(plus "$clicked" 16)
+    title_seen=$(shot_until "$(awk -v d="$deadline" -v n="$(now)" 'BEGIN { print d - n }')" looks same 2 "$snap/3-title.png" 1)
+    [ -n "$title_seen" ] || fail "no screenshot within 16 s of the click shows the title"
+    # The captures of those seconds show it too, with the cross drawn where the mouse
+    # rests and no About box.
+    next_capture "$captures" >/dev/null
+    for capture in "$captures"/app*.png; do
+        check same_with_cross "$capture" 2 "$snap/3-title.png" 1 256 150 && title_captured=$capture
     done
-    return 1
+    [ -n "$title_captured" ] || fail "no capture shows the title with the cross at (256, 150)"
+    # Whatever was open, the captures kept their rhythm of 3 s.
+    # shellcheck disable=SC2012
+    ls --full-time --time-style=+%s.%N "$captures"/app*.png | awk '{ print $6 }' | sort -n >"$dir/times"
+    awk 'NR > 1 && ($1 - last < 2 || $1 - last > 4) { bad = 1; print "  " NR ": " $1 - last " s" }
+         { last = $1 } END { exit bad }' "$dir/times" >&2 || fail "the captures were not 3 s apart"
+
+    click_at 196 329 # "1 Player"
+    point_to 380 180
+    local wave
+    wave=$(shot_until 15 wave_on) || true
+    wave_on_check "$wave"
+    sound_and_keys
+    # Paused, the picture stands still: the next capture is exactly a screenshot of the
+    # paused game with the cross drawn at the pinned mouse.
+    type_key space
+    local paused still
+    paused=$(shot)
+    await 3 eval 'still=$(shot); cmp -s "$paused" "$still" || { paused=$still; false; }' ||
+        fail "the picture moved during the pause"
+    capture=$(next_capture "$captures")
+    check same_with_cross "$capture" 2 "$paused" 2 380 180 ||
+        fail "the paused wave's capture $(basename "$capture") is not its screenshot with the cross at (380, 180)"
+    cmp -s "$paused" "$(shot)" || fail "the picture moved during the pause"
+    type_key space
+    await 3 eval 'differs "$paused" "$(shot)"' || fail "the picture stood still after the pause"
+
+    type_key q
+    ends_within 3 "key q"
+    has_size "$data/KTscores" 260 || fail "the score file is not 260 bytes after the run"
+    has_line "$data/Preferences" SpeakerVolume=5 || fail "quitting did not restore the speaker volume"
+    end
 }
-has_size "$data/KTscores" 260 || fail "the first run made no 260-byte score file in $data"
 
-# The title stands still from about 10.4 to 14.4 s after the click (the snapshot runner
-# shot it 12 s after its click); the capture of about 11.9 s shows it.
-sleep_until "$(plus "$clicked" 10)"
-title_seen=""
-while [ -z "$title_seen" ] && ! later "$(now)" "$(plus "$clicked" 16)"; do
+wave_on_check() { [ -n "$1" ] || fatal "no wave within 15 s of the click on 1 Player"; }
+
+# Sound during the wave; "7" sets the volume (the host stores it), "s" turns the sound
+# off and on again.
+sound_and_keys() {
+    await 10 loud || fail "the wave is silent"
+    local rms
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    type_key 7
+    expect_line "$data/Preferences" SpeakerVolume=7 "key 7 did not set the speaker volume to 7"
+    type_key s
+    await 3 quiet || fail "key s did not silence the sound"
+    rms=$(rms_of_next 1)
+    awk -v r="$rms" 'BEGIN { exit !(r < 0.0001) }' || fail "key s did not keep the sound off (RMS $rms)"
+    type_key s
+}
+
+# --- Scenario window: no audio device, the automatic click, fullscreen, Ctrl+1, closing
+# the window through a window manager; then a score file that cannot be read --------------
+window_and_unreadable() {
+    begin window
+    openbox >"$keep/openbox.log" 2>&1 &
+    wm_pid=$!
+    await 10 eval 'wmctrl -m >/dev/null 2>&1' || fatal "openbox did not start"
+    start window SDL_AUDIODRIVER=no-such-driver KT_AUTOCLICK=2
+    zoom=2
+    await 3 grep -q '^audio engine: ' "$err" || fail "without an audio device there was no 'audio engine:' line"
+    expect_size 1024x684
+    local before after started
+    started=$(now)
+    before=$(shot)
+    check same "$before" 2 "$snap/1-shareware.png" 1 || fail "the program did not start on the notice screen"
+    after=$(shot_until 6 differs "$before")
+    [ -n "$after" ] || fail "KT_AUTOCLICK=2 did not click the notice away"
+    later "$(now)" "$(plus "$started" 1.5)" || fail "KT_AUTOCLICK=2 clicked before 2 s"
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    type_key F11
+    expect_size 1280x1024
+    type_key F11
+    expect_size 1024x684
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    type_key ctrl+1
+    expect_size 512x342
+    expect_line "$data/Preferences" Zoom=1 "Ctrl+1 was not remembered"
+    wmctrl -c 'Kiv Tesmarok'
+    ends_within 3 "closing the window"
+
+    # A directory where the score file should be cannot be read: the file error's alert
+    # comes after the notice, the program goes on, and nothing replaces the directory.
+    rm -f "$data/KTscores"
+    mkdir -p "$data/KTscores/inside"
+    start unreadable
+    zoom=1
+    expect_size 512x342
+    click_at 256 150
+    local alert
+    alert=$(shot_until 10 looks read_alert 1 "$snap/d4-alert.png")
+    [ -n "$alert" ] || fail "no 'Could not read file' alert after the notice (KTscores a directory)"
+    cp "$alert" "$keep/unreadable-alert.png" 2>/dev/null || true
+    running || fail "the program ended on a score file it could not read"
+    [ -d "$data/KTscores/inside" ] || fail "the score file's directory was replaced"
+    type_key ctrl+q
+    ends_within 3 "Ctrl+Q over the alert"
+    [ -d "$data/KTscores/inside" ] || fail "the score file's directory was replaced"
+    kill "$wm_pid"
+    wait "$wm_pid" 2>/dev/null || true
+    wm_pid=""
+    end
+}
+
+# --- Scenario scores: the zoom remembered, a score file written beforehand, idle use ---
+stored_scores() {
+    begin scores
+    mkdir -p "$data"
+    echo Zoom=1 >"$data/Preferences"
+    check scores "$data/KTscores"
+    start scores
+    zoom=1
+    expect_size 512x342
+    point_to 256 150
+    await 5 eval 'check same "$(shot)" 1 "$snap/1-shareware.png" 1' || fail "no notice screen"
+    # Idle: the notice screen with a still mouse (and no captures, which encode PNGs).
+    local ticks0 ticks percent limit=2
+    ticks0=$(cpu_ticks)
+    sleep 10 # the window of the measurement
+    ticks=$(($(cpu_ticks) - ticks0))
+    percent=$(awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", 100 * t / hz / 10 }')
+    echo "desktop_e2e: idle on the notice screen: $percent% of one core over 10 s"
+    # An optimised build stays under 2% (the README's figure); a debug build, busy with
+    # the other tests on a small machine, is allowed more, which still catches a loop
+    # that spins.
+    grep -q '^CMAKE_BUILD_TYPE:STRING=Debug' "$KT_BINARY_DIR/CMakeCache.txt" 2>/dev/null && limit=5
+    if ! sanitized && ! awk -v p="$percent" -v l="$limit" 'BEGIN { exit !(p < l) }'; then
+        fail "idle on the notice screen uses $percent% of a core (at most $limit% expected)"
+    fi
+
+    click_at 256 150
+    local clicked scores_seen
+    clicked=$(now)
+    scores_seen=$(shot_until 45 looks high_score_lines 1 "$snap/6-high-scores.png" 3)
+    if [ -n "$scores_seen" ]; then
+        cp "$scores_seen" "$keep/high-scores.png"
+        later "$(now)" "$(plus "$clicked" 20)" || fail "the high scores came before 20 s after the click"
+    else
+        fail "no screenshot within 45 s of the click shows the three stored high scores"
+    fi
+    type_key q
+    ends_within 3 "key q at zoom 1"
+    end
+}
+
+# --- Scenario stopped: the whole process stopped for 20 s in the middle of a wave, with
+# an interceptor on its way; then it goes on, draws, answers the mouse and quits --------
+stopped() {
+    begin stopped
+    start stopped
+    zoom=2
+    expect_size 1024x684
+    click_at 256 150
+    await 10 eval 'check same_rows "$(shot)" 2 "$snap/8-wave.png" 1 318 342' || fail "no buttons after the notice"
+    click_at 196 329 # "1 Player"
+    local wave before after
+    wave=$(shot_until 15 wave_on) || true
+    wave_on_check "$wave"
+    await 5 fire_once || fail "a click in the wave fired no interceptor"
+    kill -STOP "$program_pid"
+    before=$(stat -c %s "$SDL_DISKAUDIOFILE")
+    sleep 20 # the stop itself
+    [ "$(stat -c %s "$SDL_DISKAUDIOFILE")" = "$before" ] || fail "the process was not stopped"
+    kill -CONT "$program_pid"
+    running || fatal "the program did not survive the stop"
+    after=$(shot)
+    await 5 eval 'differs "$after" "$(shot)"' || fail "the picture stood still after the stop"
+    # The wave may have ended during the catching up; the next one brings interceptors.
+    await 25 fire_once || fail "after the stop, no click fired an interceptor"
+    type_key q
+    ends_within 3 "key q after the stop"
+    end
+}
+
+# fire_once: a click at (250, 120) takes an interceptor off the centre base's stack
+# within 1 s (false when the stack is empty, the wave is not on, or nothing answered).
+fire_once() {
+    local picture before
     picture=$(shot)
-    check same "$picture" 2 "$work/snap/3-title.png" 1 && title_seen=$picture
-    sleep 0.3
+    before=$(centre_stack "$picture")
+    [ "$before" -gt 0 ] || return 1
+    click_at 250 120
+    await 1 eval '[ "$(centre_stack "$(shot)")" -lt "$before" ]'
+}
+
+# --- Running the scenarios side by side --------------------------------------------------
+# KT_E2E_SCENARIOS="stopped scores" runs only those (when chasing a failure).
+for run in ${KT_E2E_SCENARIOS:-first_start window_and_unreadable stored_scores stopped}; do
+    ( [ -z "${KT_E2E_TRACE:-}" ] || set -x; "$run" ) >"$keep/$run.log" 2>&1 &
+    scenario_pids="$scenario_pids $!"
 done
-[ -n "$title_seen" ] || fail "no screenshot between 10 and 16 s after the click shows the title"
-# The captures of those seconds show it too, with the cross drawn where the mouse rests.
-next_capture "$keep/captures" >/dev/null
-title_captured=""
-for capture in "$keep"/captures/app*.png; do
-    check same_with_cross "$capture" 2 "$work/snap/3-title.png" 256 150 && title_captured=$capture
+total=0
+for pid in $scenario_pids; do
+    wait "$pid" || total=$((total + 1))
 done
-[ -n "$title_captured" ] || fail "no capture shows the title with the cross at (256, 150)"
-
-click_at 196 329 # "1 Player"
-sleep 0.5
-point_to 380 180
-sleep 6
-wave_capture=$(next_capture "$keep/captures")
-check cross_on_sky "$wave_capture" 2 380 180 || fail "the wave's capture $(basename "$wave_capture") shows no cross at (380, 180)"
-
-# Sound during the wave.
-from=$(samples_played)
-sleep 1.5
-rms=$(check rms "$SDL_DISKAUDIOFILE" "$from" "$(samples_played)")
-note "sound during the wave: RMS $rms"
-awk -v r="$rms" 'BEGIN { exit !(r > 0.005) }' || fail "the wave is silent (RMS $rms)"
-
-# Keys: "7" sets the volume (the host stores it), "s" turns the sound off and on again.
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-type_key 7
-sleep 1
-grep -qx 'SpeakerVolume=7' "$data/Preferences" || fail "key 7 did not set the speaker volume to 7"
-type_key s
-sleep 0.5
-from=$(samples_played)
-sleep 1
-rms=$(check rms "$SDL_DISKAUDIOFILE" "$from" "$(samples_played)")
-awk -v r="$rms" 'BEGIN { exit !(r < 0.0001) }' || fail "key s did not silence the sound (RMS $rms)"
-type_key s
-
-# Space pauses: the picture stands still; a second space lets it go on.
-type_key space
-sleep 0.5
-a=$(shot)
-sleep 1
-b=$(shot)
-cmp -s "$a" "$b" || fail "the picture moved during the pause"
-type_key space
-sleep 0.5
-c=$(shot)
-sleep 1
-d=$(shot)
-cmp -s "$c" "$d" && fail "the picture stood still after the pause"
-
-type_key q
-ends_within 2 "key q"
-has_size "$data/KTscores" 260 || fail "the score file is not 260 bytes after the run"
-grep -qx 'SpeakerVolume=5' "$data/Preferences" || fail "quitting did not restore the speaker volume"
-
-# --- Run 2: no audio device, the automatic click, fullscreen, Ctrl+1, and closing the ----
-# window through a window manager
-openbox >"$keep/openbox.log" 2>&1 &
-wm_pid=$!
-sleep 1
-start run2 SDL_AUDIODRIVER=no-such-driver KT_AUTOCLICK=2
-sleep 0.5
-grep -q '^audio engine: ' "$err" || fail "without an audio device there was no 'audio engine:' line"
-expect_size 1024x684
-before=$(shot)
-sleep 3
-after=$(shot)
-check same "$before" 2 "$work/snap/1-shareware.png" 1 || fail "run 2 did not start on the notice screen"
-check same "$after" 2 "$work/snap/1-shareware.png" 1 && fail "KT_AUTOCLICK=2 did not click the notice away"
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-type_key F11
-expect_size 1280x1024
-type_key F11
-expect_size 1024x684
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-type_key ctrl+1
-expect_size 512x342
-grep -qx 'Zoom=1' "$data/Preferences" || fail "Ctrl+1 was not remembered"
-sleep 0.5
-wmctrl -c 'Kiv Tesmarok'
-ends_within 2 "closing the window"
-kill "$wm_pid"
-wait "$wm_pid" 2>/dev/null || true
-wm_pid=""
-
-# --- Run 3: the zoom remembered, and a score file written beforehand ----------------------
-check scores "$data/KTscores"
-export SDL_DISKAUDIOFILE="$work/run3.raw"
-start run3
-zoom=1
-expect_size 512x342
-point_to 256 150
-sleep 2 # past the start-up
-# Idle: the notice screen with a still mouse (and no captures, which encode PNGs).
-ticks0=$(cpu_ticks)
-sleep 10
-ticks=$(($(cpu_ticks) - ticks0))
-percent=$(awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", 100 * t / hz / 10 }')
-note "idle on the notice screen: $percent% of one core over 10 s"
-# An optimised build stays under 2% (the README's figure); a debug build, busy with the
-# other tests on a small machine, is allowed more, which still catches a loop that spins.
-limit=2
-grep -q '^CMAKE_BUILD_TYPE:STRING=Debug' "$KT_BINARY_DIR/CMakeCache.txt" 2>/dev/null && limit=5
-if ! sanitized && ! awk -v p="$percent" -v l="$limit" 'BEGIN { exit !(p < l) }'; then
-    fail "idle on the notice screen uses $percent% of a core (at most $limit% expected)"
-fi
-
-click_at 256 150
-clicked=$(now)
-sleep_until "$(plus "$clicked" 29)"
-scores_seen=""
-while [ -z "$scores_seen" ] && ! later "$(now)" "$(plus "$clicked" 42)"; do
-    picture=$(shot)
-    check high_score_lines "$picture" 1 "$work/snap/6-high-scores.png" 3 && scores_seen=$picture
-    sleep 0.5
-done
-if [ -n "$scores_seen" ]; then
-    cp "$scores_seen" "$keep/high-scores.png"
-else
-    fail "no screenshot between 29 and 42 s after the click shows the three stored high scores"
-fi
-type_key q
-ends_within 2 "key q at zoom 1"
-
-[ "$failures" = 0 ] || { echo "desktop_e2e: $failures failure(s); pictures and logs in $keep" >&2; exit 1; }
-note "all checks passed; pictures and logs in $keep"
+scenario_pids=""
+cat "$keep"/*.log
+[ "$total" = 0 ] || { echo "desktop_e2e: $total scenario(s) failed; pictures and logs in $keep" >&2; exit 1; }
+echo "desktop_e2e: all checks passed; pictures and logs in $keep"

@@ -163,11 +163,13 @@ TEST(ScreenPicture, TheAboutBoxCoversOnlyItsRectangleWithAFramedWhiteBoxAndItsTe
                 ASSERT_EQ(screenbits::test(bits, i), screenbits::test(before, i)) << h << "," << v;
                 continue;
             }
-            const int64_t edge = std::min({h - box.left, box.right - 1 - h, v - box.top,
-                                           box.bottom - 1 - v});
+            const int64_t edge =
+                std::min({h - box.left, box.right - 1 - h, v - box.top, box.bottom - 1 - v});
             const bool frame = edge == 0 || edge == 3 || edge == 4;
-            if (edge <= 5) ASSERT_EQ(screenbits::test(bits, i), frame) << h << "," << v;
-            else if (screenbits::test(bits, i)) ++inked;
+            if (edge <= 5)
+                ASSERT_EQ(screenbits::test(bits, i), frame) << h << "," << v;
+            else if (screenbits::test(bits, i))
+                ++inked;
         }
     EXPECT_GT(inked, 100) << "the text is drawn inside";
     // The empty second line leaves its band white across the box.
