@@ -85,7 +85,8 @@ web)
     ;;
 test)
     need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    for preset in dev asan; do
+    # tsan builds only the program and the desktop host's tests, and runs those.
+    for preset in dev asan tsan; do
         build "$preset"
         ctest --preset "$preset"
     done

@@ -305,7 +305,7 @@ next_capture() {
 
 # The processor time (user + system, all threads) in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
-sanitized() { grep -qE '^KT_SANITIZE:(BOOL|STRING)=(ON|address|thread)' "$KT_BINARY_DIR/CMakeCache.txt" 2>/dev/null; }
+sanitized() { grep -qE "^KT_SANITIZE(_THREAD)?:BOOL=ON" "$KT_BINARY_DIR/CMakeCache.txt" 2>/dev/null; }
 
 # A wave is on once the three bases' full stacks of interceptors stand (rows 280-316).
 wave_on() { check same_rows "$1" "$zoom" "$snap/8-wave.png" 1 280 317; }
