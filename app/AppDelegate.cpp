@@ -11,13 +11,18 @@
 #include <system_error>
 #include <thread>
 
+#include "LatencyProbe.h"
 #include "Platform.h"
 #include "headless/Png.h"
 #include "headless/ReplayRun.h"
 
 namespace {
 constexpr const char* zoomKey = "Zoom";
-constexpr auto framePeriod = std::chrono::microseconds(1'000'000 / 60);
+// The loop's two moments around each of the game's ticks: input is handed over shortly
+// before the tick, and the picture is shown once the game has drawn the tick (a wave's
+// tick takes well under a millisecond; the game thread wakes within one of the tick).
+constexpr auto inputLead = std::chrono::microseconds(1500);
+constexpr auto drawDelay = std::chrono::microseconds(3000);
 
 // Five lines: who we are, then how to play. The system font has no en dash, so the
 // range of volumes is written with a hyphen.
@@ -103,13 +108,17 @@ void AppDelegate::startUp() {
         std::fprintf(stderr, "kiv-tesmarok: %s\n", SDL_GetError());
         std::exit(1);
     }
+    // The toolbox counts its ticks from its making; the loop keeps time with them.
+    tickOrigin = Clock::now();
     toolbox = std::make_unique<Toolbox>(gameHost(), screen);
     view = std::make_unique<ScreenView>(screen, *host, window);
     if (watch) view->drawCursorAlways();
     setZoom(zoom);
     SDL_RaiseWindow(window);
     SDL_StartTextInput();
-    sound = std::make_unique<SoundPlayer>(toolbox->sound(), host->alertRequest());
+    probe = LatencyProbe::fromEnvironment();
+    if (probe) host->onIdle([this] { probe->watchBoom(toolbox->sound()); });
+    sound = std::make_unique<SoundPlayer>(toolbox->sound(), host->alertRequest(), probe.get());
     startGame();
 
     const Clock::time_point now = Clock::now();
@@ -150,27 +159,41 @@ void AppDelegate::startGame() {
     SDL_DetachThread(thread);
 }
 
-// One pass per frame: the events that came meanwhile, the refresh check and the timers,
-// then sleep to the next frame. (SDL_WaitEventTimeout would wake the thread at once for
-// events, but once an audio device is open SDL 2.26 turns it into a poll every
-// millisecond, which costs more than the frame's wait of input.)
+// One pass per tick of the game: the events that came meanwhile just before the tick, so
+// that the game sees a click at once, and the refresh check and the timers just after it,
+// so that the tick's drawing is shown without waiting a frame. After a stall the pass
+// goes to the next tick to come, never catching up. (SDL_WaitEventTimeout would wake the
+// thread at once for events, but once an audio device is open SDL 2.26 turns it into a
+// poll every millisecond, which costs more than the wait of input.)
 void AppDelegate::loop() {
-    Clock::time_point nextFrame = Clock::now();
     while (running) {
+        const Clock::time_point tick = nextTick(Clock::now() + inputLead);
+        std::this_thread::sleep_until(tick - inputLead);
         SDL_Event event;
         while (running && SDL_PollEvent(&event)) dispatch(event);
-        const Clock::time_point now = Clock::now();
-        view->tick();
-        runTimers(now);
-        nextFrame += framePeriod;
-        if (nextFrame < now) nextFrame = now + framePeriod; // after a stall, do not catch up
-        std::this_thread::sleep_until(nextFrame);
+        std::this_thread::sleep_until(tick + drawDelay);
+        if (view->tick() && probe) probe->presented(view->shown());
+        runTimers(Clock::now());
     }
+}
+
+AppDelegate::Clock::time_point AppDelegate::nextTick(Clock::time_point after) const {
+    return tickAfter(tickOrigin, after);
+}
+
+AppDelegate::Clock::time_point AppDelegate::tickAfter(Clock::time_point origin,
+                                                      Clock::time_point after) {
+    const auto period = std::chrono::duration_cast<Clock::duration>(tickPeriod);
+    const auto since = after - origin;
+    const auto ticks =
+        since.count() <= 0 ? 0 : (since.count() + period.count() - 1) / period.count();
+    return origin + ticks * period;
 }
 
 // While a replay is watched, the player's input is the program's only: its commands,
 // and Esc or q to stop.
 void AppDelegate::dispatch(const SDL_Event& event) {
+    if (probe && event.type == SDL_MOUSEBUTTONDOWN) probe->click(event.button.timestamp);
     if (event.type == SDL_QUIT)
         running = false;
     else if (event.type == SDL_KEYDOWN && command(event.key))

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "AppHost.h"
+#include "LatencyProbe.h"
 #include "Preferences.h"
 #include "Recorder.h"
 #include "ReplayWatch.h"
@@ -38,6 +39,8 @@ public:
     static constexpr size_t gameStackBytes = 8 * 1024 * 1024;
     static constexpr auto captureInterval = std::chrono::seconds(3);
     static constexpr Point autoClickPoint{256, 150};
+    // The game's tick, 1/60 s.
+    static constexpr std::chrono::duration<int64_t, std::ratio<1, 60>> tickPeriod{1};
 
     // Without --record or --replay in `options`, the run is recorded into Replays/.
     explicit AppDelegate(GameMain gameMain, ReplayOptions options = {});
@@ -54,8 +57,12 @@ public:
     // KT_AUTOCLICK's delay in seconds: a decimal number, or 1 for anything else.
     static double autoClickDelay(const char* text);
 
-private:
     using Clock = std::chrono::steady_clock;
+    // The first tick boundary (origin + n ticks) at or after `after`.
+    static Clock::time_point tickAfter(Clock::time_point origin, Clock::time_point after);
+
+private:
+    Clock::time_point nextTick(Clock::time_point after) const;
 
     void startUp();
     // The host the game runs on: the recording host, or the replay host when watching.
@@ -90,6 +97,8 @@ private:
     std::unique_ptr<ScreenView> view;
     std::unique_ptr<SoundPlayer> sound;
     bool running = true;
+    Clock::time_point tickOrigin;        // where the toolbox's tick 0 began
+    std::unique_ptr<LatencyProbe> probe; // KT_LATENCYLOG
 
     std::optional<std::filesystem::path> captureDirectory; // KT_CAPTURE
     int64_t captureCount = 0;

@@ -21,7 +21,10 @@ AppHost::AppHost(std::filesystem::path directory_, Preferences& preferences_)
 
 double AppHost::now() { return uptimeSeconds(); }
 
-void AppHost::idle() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+void AppHost::idle() {
+    if (idleProbe) idleProbe();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 // The stored value is used as it is, even outside 0-7; only our own writes clamp it.
 int64_t AppHost::soundVolume() { return preferences.integer(volumeKey).value_or(defaultVolume); }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 
 #include "InputHost.h"
 #include "Preferences.h"
@@ -15,6 +16,10 @@ public:
 
     // Files live in `directory`; the speaker volume is kept in `preferences`.
     AppHost(std::filesystem::path directory, Preferences& preferences);
+
+    // Called on the game thread at every wait (the latency probe's look at the sound);
+    // set before the game thread starts.
+    void onIdle(std::function<void()> probe) { idleProbe = std::move(probe); }
 
     // Raised by beep(); the audio output takes it and sounds the alert tone.
     std::atomic<bool>& alertRequest() { return alertRequested; }
@@ -37,4 +42,5 @@ private:
     const std::filesystem::path directory;
     Preferences& preferences;
     std::atomic<bool> alertRequested{false};
+    std::function<void()> idleProbe;
 };

@@ -130,12 +130,13 @@ void ScreenView::handleText(const SDL_TextInputEvent& event) {
     if (const std::optional<uint8_t> key = keyForText(event.text)) host.keyDown(*key);
 }
 
-void ScreenView::tick() {
+bool ScreenView::tick() {
     const int64_t change = screen.changeCount();
     const AppHost::CursorState cursor = host.cursorState();
-    if (!refresh.due(change, cursor.kind, clampToPin(cursor.mouse, cursor.pin))) return;
+    if (!refresh.due(change, cursor.kind, clampToPin(cursor.mouse, cursor.pin))) return false;
     compose(mouseInside || cursorAlways ? std::optional(cursor) : std::nullopt);
     draw();
+    return true;
 }
 
 void ScreenView::compose(const std::optional<AppHost::CursorState>& cursor) {

@@ -27,8 +27,11 @@ public:
 
     // Mouse, window, key and text events that are not the program's own commands.
     void handle(const SDL_Event& event);
-    // The refresh check, once per pass of the 60 Hz loop: redraws when something changed.
-    void tick();
+    // The refresh check, once per pass of the 60 Hz loop: redraws when something changed,
+    // and then answers true.
+    bool tick();
+    // The picture last composed (drawn or captured).
+    const Screen::Bits& shown() const { return bits; }
     // Makes the next tick redraw.
     void invalidate() { refresh.invalidate(); }
     // The cursor is drawn also while the mouse is away (a watched replay moves it).

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "AudioTap.h"
+#include "LatencyProbe.h"
 #include "Platform.h"
 #include "headless/Snapshot.h"
 #include "sound/FTSound.h"
@@ -36,8 +37,9 @@ float rootMeanSquare(const float* samples, size_t count) {
     return static_cast<float>(std::sqrt(sum / static_cast<double>(std::max<size_t>(count, 1))));
 }
 
-SoundPlayer::SoundPlayer(FTSound& sound_, std::atomic<bool>& alertRequest_)
-    : sound(sound_), alertRequest(alertRequest_), logging(std::getenv("KT_AUDIOLOG") != nullptr) {
+SoundPlayer::SoundPlayer(FTSound& sound_, std::atomic<bool>& alertRequest_, LatencyProbe* probe_)
+    : sound(sound_), alertRequest(alertRequest_), logging(std::getenv("KT_AUDIOLOG") != nullptr),
+      probe(probe_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) open();
     if (device == 0) {
         std::fprintf(stderr, "audio engine: %s\n", SDL_GetError());
@@ -59,6 +61,7 @@ void SoundPlayer::open() {
     SDL_AudioSpec have{};
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     rate = have.freq > 0 ? have.freq : fallbackRate;
+    if (device != 0 && probe != nullptr) probe->audioBuffer(have.samples, rate);
 }
 
 SoundPlayer::~SoundPlayer() {
@@ -73,11 +76,13 @@ void SoundPlayer::callback(void* self, uint8_t* stream, int length) {
 }
 
 void SoundPlayer::render(float* out, size_t count) {
+    if (probe != nullptr) probe->rendering(sound);
     sound.render(out, count, static_cast<double>(rate));
     if (alertRequest.exchange(false, std::memory_order_relaxed))
         alert.start(static_cast<double>(rate));
     alert.mixInto(out, count);
     if (tap) tap->push(out, count);
+    if (probe != nullptr) probe->rendered();
     if (logging) {
         const std::string line =
             audioLogLine(uptimeSeconds(), count, rootMeanSquare(out, count), 1);

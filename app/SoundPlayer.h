@@ -18,6 +18,7 @@
 #include "AlertTone.h"
 
 class AudioTap;
+class LatencyProbe;
 class FTSound;
 
 // "audio <uptime> frames=<n> rms=<rms> bufs=<buffers>\n"; the times and the level in the
@@ -33,7 +34,8 @@ public:
     // Rate used when a device reports none.
     static constexpr int64_t fallbackRate = 44100;
 
-    SoundPlayer(FTSound& sound, std::atomic<bool>& alertRequest);
+    // The probe, if any, is told of every render and of the device's buffer.
+    SoundPlayer(FTSound& sound, std::atomic<bool>& alertRequest, LatencyProbe* probe = nullptr);
     ~SoundPlayer();
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
@@ -53,4 +55,5 @@ private:
     int64_t rate = fallbackRate;
     uint32_t device = 0; // SDL_AudioDeviceID; 0 when none could be opened
     std::unique_ptr<AudioTap> tap;
+    LatencyProbe* const probe;
 };

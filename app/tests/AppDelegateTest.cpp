@@ -33,3 +33,27 @@ TEST(AppDelegate, TheAutomaticClickWaitsTheGivenSecondsOrOne) {
         EXPECT_EQ(AppDelegate::autoClickDelay(c.text), c.seconds);
     }
 }
+
+// The loop's pass keeps time with the toolbox's ticks, which count whole sixtieths of a
+// second from the toolbox's making.
+TEST(AppDelegate, ThePassGoesToTheNextTickBoundaryNeverBackAndNeverCatchingUp) {
+    using Clock = AppDelegate::Clock;
+    const Clock::time_point origin{std::chrono::seconds(1000)};
+    const auto tick = std::chrono::duration_cast<Clock::duration>(AppDelegate::tickPeriod);
+    struct Case {
+        Clock::duration after;
+        Clock::duration expected;
+    };
+    const Case cases[] = {
+        {Clock::duration(0), Clock::duration(0)}, // on a boundary: that one
+        {Clock::duration(1), tick},               // just past: the next
+        {tick - Clock::duration(1), tick},
+        {tick * 600 + Clock::duration(5), tick * 601},       // after a stall: the next to come
+        {-std::chrono::milliseconds(5), Clock::duration(0)}, // before the origin: tick 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after.count());
+        EXPECT_EQ(AppDelegate::tickAfter(origin, origin + c.after), origin + c.expected);
+    }
+    EXPECT_EQ(tick, std::chrono::nanoseconds(16'666'666));
+}
