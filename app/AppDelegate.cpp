@@ -19,10 +19,13 @@
 namespace {
 constexpr const char* zoomKey = "Zoom";
 // The loop's two moments around each of the game's ticks: input is handed over shortly
-// before the tick, and the picture is shown once the game has drawn the tick (a wave's
-// tick takes well under a millisecond; the game thread wakes within one of the tick).
+// before the tick, and the picture is shown once the game has drawn the tick. A wave's
+// tick takes a few milliseconds of wall time though little work: the game thread wakes
+// up to 1 ms after the tick, and each look at an empty event queue waits 1 ms more.
+// Measured with the latency benchmark: at 3 ms a third of the clicks missed their frame
+// and waited one more; at 6 ms none did.
 constexpr auto inputLead = std::chrono::microseconds(1500);
-constexpr auto drawDelay = std::chrono::microseconds(3000);
+constexpr auto drawDelay = std::chrono::microseconds(6000);
 
 // Five lines: who we are, then how to play. The system font has no en dash, so the
 // range of volumes is written with a hyphen.
@@ -159,22 +162,33 @@ void AppDelegate::startGame() {
     SDL_DetachThread(thread);
 }
 
-// One pass per tick of the game: the events that came meanwhile just before the tick, so
-// that the game sees a click at once, and the refresh check and the timers just after it,
-// so that the tick's drawing is shown without waiting a frame. After a stall the pass
-// goes to the next tick to come, never catching up. (SDL_WaitEventTimeout would wake the
-// thread at once for events, but once an audio device is open SDL 2.26 turns it into a
-// poll every millisecond, which costs more than the wait of input.)
+// One pass per tick of the game. While the picture moves, the events that came meanwhile
+// are taken just before the tick, so that the game sees a click at once, and the refresh
+// check and the timers run just after it, so that the tick's drawing is shown without
+// waiting a frame; on a still picture one wakeup after the tick does both, which halves
+// the idle cost. After a stall the pass goes to the next tick to come, never catching
+// up. (SDL_WaitEventTimeout would wake the thread at once for events, but once an audio
+// device is open SDL 2.26 turns it into a poll every millisecond, which costs more than
+// the wait of input.)
 void AppDelegate::loop() {
+    bool moving = true;
     while (running) {
         const Clock::time_point tick = nextTick(Clock::now() + inputLead);
-        std::this_thread::sleep_until(tick - inputLead);
-        SDL_Event event;
-        while (running && SDL_PollEvent(&event)) dispatch(event);
+        if (moving) {
+            std::this_thread::sleep_until(tick - inputLead);
+            takeEvents();
+        }
         std::this_thread::sleep_until(tick + drawDelay);
-        if (view->tick() && probe) probe->presented(view->shown());
+        if (!moving) takeEvents();
+        moving = view->tick();
+        if (moving && probe) probe->presented(view->shown());
         runTimers(Clock::now());
     }
+}
+
+void AppDelegate::takeEvents() {
+    SDL_Event event;
+    while (running && SDL_PollEvent(&event)) dispatch(event);
 }
 
 AppDelegate::Clock::time_point AppDelegate::nextTick(Clock::time_point after) const {

@@ -70,6 +70,7 @@ private:
     void startGame();
     static int runGame(void* delegate); // the game thread
     void loop();
+    void takeEvents();
     void dispatch(const SDL_Event& event);
     [[noreturn]] void finish();
     // The program's own keys, which never reach the game; true when the key was one.

@@ -305,6 +305,12 @@ next_capture() {
 
 # The processor time (user + system, all threads) in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
+settled() {
+    local t
+    t=$(cpu_ticks)
+    sleep 1 # the window of the measurement
+    [ $(($(cpu_ticks) - t)) -le $(($(getconf CLK_TCK) / 50)) ]
+}
 sanitized() { grep -qE "^KT_SANITIZE(_THREAD)?:BOOL=ON" "$KT_BINARY_DIR/CMakeCache.txt" 2>/dev/null; }
 
 # A wave is on once the three bases' full stacks of interceptors stand (rows 280-316).
@@ -482,7 +488,9 @@ stored_scores() {
     expect_size 512x342
     point_to 256 150
     await 5 eval 'check same "$(shot)" 1 "$snap/1-shareware.png" 1' || fail "no notice screen"
-    # Idle: the notice screen with a still mouse (and no captures, which encode PNGs).
+    # Idle: the notice screen with a still mouse (and no captures, which encode PNGs),
+    # once the start-up's work is done (a second with at most 2% of a core).
+    await 10 settled || fail "the program stays busy on the notice screen"
     local ticks0 ticks percent limit=2
     ticks0=$(cpu_ticks)
     sleep 10 # the window of the measurement

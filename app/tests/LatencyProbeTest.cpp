@@ -18,11 +18,10 @@ TEST(LatencyProbe, TheWatchedPixelsAreHexRowAfterRowFourPixelsADigit) {
         std::string hex;
     };
     const Case cases[] = {
-        {Rect(10, 20, 14, 22), "81"},   // 1000, 0001
+        {Rect(10, 20, 14, 22), "81"},  // 1000, 0001
         {Rect(10, 20, 16, 22), "806"}, // 1000 0000 0110: rows run on without a break
-        {Rect(10, 20, 15, 21), "80"}, // five pixels, the last digit padded with white
-        {Rect(0, 0, 4, 1), "0"},
-        {Rect(10, 20, 10, 22), ""},     // empty
+        {Rect(10, 20, 15, 21), "80"},  // five pixels, the last digit padded with white
+        {Rect(0, 0, 4, 1), "0"},       {Rect(10, 20, 10, 22), ""}, // empty
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hex);
@@ -72,7 +71,8 @@ TEST(LatencyProbe, LogsTheBoomOnTheGameThreadAndItsFirstBufferOnTheAudioThread) 
     }
     std::vector<std::string> kinds;
     std::istringstream lines(TempDirectory::read(path));
-    for (std::string line; std::getline(lines, line);) kinds.push_back(line.substr(0, line.find(' ')));
+    for (std::string line; std::getline(lines, line);)
+        kinds.push_back(line.substr(0, line.find(' ')));
     EXPECT_EQ(kinds, (std::vector<std::string>{"boom", "boomout", "frame", "audio-buffer"}));
     EXPECT_NE(TempDirectory::read(path).find(" 1024 48000\n"), std::string::npos);
 }
