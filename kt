@@ -101,7 +101,7 @@ test)
     fuzz/ci.sh 30
     ;;
 bench)
-    need_packages "${BUILD_PACKAGES[@]}" time python3
+    need_packages "${BUILD_PACKAGES[@]}" time python3 xvfb xauth xdotool
     build release >/dev/null
     web_tools
     web_build

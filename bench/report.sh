@@ -2,7 +2,8 @@
 # report.sh — the benchmark report: runs the Google Benchmark suite and the whole
 # program's default snapshot run under /usr/bin/time -v, and writes one Markdown table
 # to bench/REPORT.md (the README includes it). Every figure stands next to what it is
-# compared with, measured in the same run, on the machine named in the table.
+# compared with, measured in the same run, on the machine named in the table. The
+# desktop program's latencies (bench/latency.py) run it under Xvfb.
 #
 # ./kt bench builds the release preset and the web page and runs this; it expects
 # build/release built (and build/web with web/node_modules for the page's figures).
@@ -38,6 +39,9 @@ stat -c %s "$replay" >"$work/replay.size"
 if [ -f build/web/index.wasm ] && [ -d web/node_modules/playwright-core ]; then
     node web/bench.mjs >"$work/web.json"
 fi
+
+# The desktop program: click to picture and boom to sound, 100 clicks or more.
+"$PYTHON" bench/latency.py "$program" 100 >"$work/latency.json"
 
 # The newest test log of an unsanitized build that holds the desktop's idle figure.
 desktop_line="" desktop_from=""
@@ -133,6 +137,27 @@ row("the headless replay of `tests/replays/ten-minutes.ktreplay`, wall time", f"
 row("that recording's file size", f"{replay_size / 1000:.1f} KB",
     f"{replay_seconds / 60:.1f} minutes of play (budget 100 KB per 10 minutes)",
     f"{replay_size / 1000 * 600 / replay_seconds:.1f} KB per 10 minutes")
+
+lat = json.load(open(f"{work}/latency.json"))
+FRAME_MS = 1000 / 60
+def ms(v):
+    return "—" if v is None else f"{v:.1f} ms"
+def frames(v, goal):
+    return "—" if v is None else f"{v / FRAME_MS:.2f} frame (goal < {goal}){'' if v < goal * FRAME_MS else ' — OVER'}"
+where = "the desktop program under Xvfb (release build, disk audio driver)"
+row(f"click to the first picture showing its interceptor, median of {lat['clicks']} clicks "
+    f"({where})", ms(lat["click_median_ms"]), f"the 60 Hz frame ({FRAME_MS:.2f} ms)",
+    frames(lat["click_median_ms"], 1))
+row("click to the first picture showing its interceptor, 95th percentile",
+    ms(lat["click_p95_ms"]), f"the 60 Hz frame ({FRAME_MS:.2f} ms)", frames(lat["click_p95_ms"], 2))
+if lat["buffer_frames"]:
+    buffer_ms = 1000 * lat["buffer_frames"] / lat["buffer_rate"]
+    row(f"a boom's start on the game thread to its first buffer leaving the audio callback, "
+        f"median and 95th percentile of {lat['booms']} booms",
+        f"{ms(lat['boom_median_ms'])}, {ms(lat['boom_p95_ms'])}",
+        f"the audio device's buffer ({lat['buffer_frames']:,} frames at {lat['buffer_rate']:,} Hz, "
+        f"{buffer_ms:.1f} ms)",
+        "—" if lat["boom_median_ms"] is None else f"{lat['boom_median_ms'] / buffer_ms:.2f} buffer (median)")
 
 line = os.environ.get("KT_DESKTOP_LINE", "")
 found = re.search(r"([\d.]+)% of one core over (\d+) s", line)
