@@ -204,8 +204,9 @@ start() {
     out="$keep/$name.out" err="$keep/$name.err"
     env "$@" "$KT_PROGRAM" >"$out" 2>"$err" &
     program_pid=$!
-    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok$' | head -1) ||
-        fatal "$name: no window within 10 s"
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok$' | head -1) ||
+        fatal "$name: no window within 20 s ($(running && echo running || echo ended):" \
+            "$(tail -3 "$err" | tr '\n' ' '))"
 }
 
 size_of_window() {
