@@ -294,14 +294,24 @@ loud() {
     awk -v r="$rms" 'BEGIN { exit !(r > 0.005) }'
 }
 
-# The next capture app*.png (written whole, then renamed), within 5 s.
+# The next capture app*.png (written whole, then renamed) that shows what was done
+# before the call: one written within 0.2 s of the call may have been composed before
+# the last key or click arrived, and is passed over. Within 8 s.
 captures_made() { find "$1" -name 'app*.png' | wc -l; }
 more_captures() { [ "$(captures_made "$1")" -gt "$2" ]; }
 next_capture() {
-    local before
+    local since before newest
+    since=$EPOCHREALTIME
     before=$(captures_made "$1")
-    await 5 more_captures "$1" "$before" || fatal "no capture within 5 s"
-    find "$1" -name 'app*.png' | sort | tail -1
+    while await 8 more_captures "$1" "$before"; do
+        newest=$(find "$1" -name 'app*.png' | sort | tail -1)
+        if awk -v m="$(stat -c %.3Y "$newest")" -v s="$since" 'BEGIN { exit !(m >= s + 0.2) }'; then
+            echo "$newest"
+            return
+        fi
+        before=$((before + 1))
+    done
+    fatal "no capture within 8 s"
 }
 
 # The processor time (user + system, all threads) in clock ticks.
