@@ -553,8 +553,12 @@ stopped() {
     running || fatal "the program did not survive the stop"
     after=$(shot)
     await 5 eval 'differs "$after" "$(shot)"' || fail "the picture stood still after the stop"
-    # The wave may have ended during the catching up; the next one brings interceptors.
-    await 25 fire_once || fail "after the stop, no click fired an interceptor"
+    # The catching up may have ended the wave (the next one brings interceptors) or the
+    # game (a click on "1 Player" starts another; during a wave the game ignores it).
+    if ! await 15 fire_once; then
+        click_at 196 329
+        await 25 fire_once || fail "after the stop, no click fired an interceptor"
+    fi
     type_key q
     ends_within 3 "key q after the stop"
     end
