@@ -178,6 +178,7 @@ begin() {
     mkdir -p "$dir"
     program_pid="" wm_pid=""
     trap 'for pid in $program_pid $wm_pid $xvfb_pid; do kill -CONT "$pid" 2>/dev/null; kill "$pid" 2>/dev/null; done' EXIT
+    trap 'exit 1' TERM INT # so that the line above runs when the script stops a scenario
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$keep/$1-xvfb.log" 2>&1 &
     xvfb_pid=$!
     await 10 test -s "$dir/display" || fatal "Xvfb did not start"
@@ -441,7 +442,9 @@ window_and_unreadable() {
     begin window
     openbox >"$keep/openbox.log" 2>&1 &
     wm_pid=$!
-    await 10 eval 'wmctrl -m >/dev/null 2>&1' || fatal "openbox did not start"
+    await 20 eval 'wmctrl -m >/dev/null 2>&1' ||
+        fatal "openbox did not start within 20 s ($(kill -0 "$wm_pid" 2>/dev/null && echo running || echo ended):" \
+            "$(tail -3 "$keep/openbox.log" | tr '\n' ' '))"
     start window SDL_AUDIODRIVER=no-such-driver KT_AUTOCLICK=2
     zoom=2
     await 3 grep -q '^audio engine: ' "$err" || fail "without an audio device there was no 'audio engine:' line"
