@@ -144,7 +144,7 @@ def ms(v):
     return "—" if v is None else f"{v:.1f} ms"
 def frames(v, goal):
     return "—" if v is None else f"{v / FRAME_MS:.2f} frame (goal < {goal}){'' if v < goal * FRAME_MS else ' — OVER'}"
-where = "the desktop program under Xvfb (release build, disk audio driver)"
+where = "the desktop program under Xvfb; release build, SDL's disk audio driver"
 row(f"click to the first picture showing its interceptor, median of {lat['clicks']} clicks "
     f"({where})", ms(lat["click_median_ms"]), f"the 60 Hz frame ({FRAME_MS:.2f} ms)",
     frames(lat["click_median_ms"], 1))
