@@ -212,7 +212,7 @@ void AppDelegate::dispatch(const SDL_Event& event) {
         running = false;
     else if (event.type == SDL_KEYDOWN && command(event.key))
         return;
-    else if (watch && ReplayWatch::isPlayerInput(event))
+    else if (watch && ReplayWatch::isPlayerInput(event) && !view->closesAbout(event))
         running = running && !ReplayWatch::endsReplay(event);
     else
         view->handle(event);

@@ -40,6 +40,9 @@ public:
     // loop go on underneath. The lines must outlive the box.
     void showAbout(std::span<const std::string_view> lines);
     bool aboutShown() const { return !about.empty(); }
+    // A click or Esc closes the About box and goes no further; true when it did (handle
+    // asks it first; a watched replay, whose input is not the game's, asks it too).
+    bool closesAbout(const SDL_Event& event);
 
     // The picture as the window shows it, the cursor included when the mouse is over the
     // window and `withCursor` is set.
@@ -53,8 +56,6 @@ private:
     Point screenPointAt(int x, int y) const;
     // The mouse position in window coordinates, also when it is outside the window.
     Point mouseAnywhere() const;
-    // A click or Esc closes the About box and goes no further; true when it did.
-    bool closesAbout(const SDL_Event& event);
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleKey(const SDL_KeyboardEvent& event);
     void handleText(const SDL_TextInputEvent& event);
@@ -67,8 +68,8 @@ private:
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr; // 512 x 342 ARGB, streaming
     RefreshCheck refresh;
-    bool mouseInside = false;  // the cursor is drawn only then
-    bool cursorAlways = false; // ...or always
+    bool mouseInside = false;                // the cursor is drawn only then
+    bool cursorAlways = false;               // ...or always
     std::span<const std::string_view> about; // the About box's lines; empty when closed
-    Screen::Bits bits{};       // the picture being composed
+    Screen::Bits bits{};                     // the picture being composed
 };
