@@ -504,7 +504,8 @@ stored_scores() {
     await 5 eval 'check same "$(shot)" 1 "$snap/1-shareware.png" 1' || fail "no notice screen"
     # Idle: the notice screen with a still mouse (and no captures, which encode PNGs),
     # once the start-up's work is done (a second with at most 2% of a core).
-    await 10 settled || fail "the program stays busy on the notice screen"
+    # (A sanitized build is slower than that; its figure is not checked.)
+    sanitized || await 10 settled || fail "the program stays busy on the notice screen"
     local ticks0 ticks percent limit=2
     ticks0=$(cpu_ticks)
     sleep 10 # the window of the measurement
