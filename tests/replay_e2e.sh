@@ -21,14 +21,8 @@ failures=0
 fail() { echo "replay_e2e: $*" >&2; failures=$((failures + 1)); }
 fatal() { echo "replay_e2e: $*" >&2; exit 1; }
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fatal "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" SDL_AUDIODRIVER=dummy
+source "$KT_SOURCE_DIR/tests/tools/xvfb.sh"
+start_xvfb "$work" || exit 1
 unset KT_CAPTURE KT_AUTOCLICK KT_AUDIOLOG KT_TAP
 data="$XDG_DATA_HOME/Kiv Tesmarok"
 replays="$data/Replays"

@@ -28,13 +28,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/display")"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" SDL_AUDIODRIVER=dummy
+source "$(dirname "$0")/../tests/tools/xvfb.sh"
+start_xvfb "$work" || exit 1
 
 zoom=2
 point_to() { xdotool mousemove --window "$window" $(($1 * zoom + 1)) $(($2 * zoom + 1)); }
