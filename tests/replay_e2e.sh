@@ -10,19 +10,11 @@ set -euo pipefail
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "replay_e2e: $tool is needed (./kt test installs it)" >&2; exit 1; }
 done
-work=$(mktemp -d)
-xvfb_pid="" program_pid=""
-cleanup() {
-    for pid in $program_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$KT_SOURCE_DIR/tests/tools/xvfb.sh"
 failures=0
 fail() { echo "replay_e2e: $*" >&2; failures=$((failures + 1)); }
 fatal() { echo "replay_e2e: $*" >&2; exit 1; }
-
-source "$KT_SOURCE_DIR/tests/tools/xvfb.sh"
-start_xvfb "$work" || exit 1
+start_xvfb || exit 1
 unset KT_CAPTURE KT_AUTOCLICK KT_AUDIOLOG KT_TAP
 data="$XDG_DATA_HOME/Kiv Tesmarok"
 replays="$data/Replays"

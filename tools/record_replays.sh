@@ -20,16 +20,8 @@ shift 2
 names=("$@")
 [ ${#names[@]} -gt 0 ] || names=(two-players setup-level3 quit-in-wave)
 mkdir -p "$out"
-work=$(mktemp -d)
-xvfb_pid="" program_pid=""
-cleanup() {
-    for pid in $program_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$(dirname "$0")/../tests/tools/xvfb.sh"
-start_xvfb "$work" || exit 1
+start_xvfb || exit 1
 
 zoom=2
 point_to() { xdotool mousemove --window "$window" $(($1 * zoom + 1)) $(($2 * zoom + 1)); }

@@ -1,9 +1,18 @@
-# xvfb.sh — sourced by the scripts that run the desktop program on a virtual X server:
-# `start_xvfb WORK` starts Xvfb on a free display (it picks one itself, so runs side by
-# side never collide), waits until it answers, sets `xvfb_pid` for the caller's cleanup,
-# and points DISPLAY, HOME and the data directory into WORK with silent audio.
+# xvfb.sh — sourced by the scripts that run the desktop program on a virtual X server.
+# Sourcing it makes a scratch folder `work` and a cleanup on exit that ends the program
+# (`program_pid`), the server (`xvfb_pid`) and removes the folder. `start_xvfb` then
+# starts Xvfb on a free display (it picks one itself, so runs side by side never
+# collide), waits until it answers, and points DISPLAY, HOME and the data directory into
+# `work` with silent audio.
+work=$(mktemp -d)
+xvfb_pid="" program_pid=""
+cleanup() {
+    for pid in $program_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
 start_xvfb() {
-    local work=$1
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
