@@ -47,10 +47,11 @@ web_build() {
     cmake --build build/web-cmake -j "$(jobs)" >/dev/null
 }
 
-# playwright-core for the page's tests and benchmark, at its pinned version; it uses the
-# system's Chromium and never downloads a browser.
+# playwright-core for the page's tests and benchmark, at its pinned version (1.61, the
+# last that runs on the Node.js 18 of Debian 12); it uses the system's Chromium and never
+# downloads a browser. npm ci runs again whenever the lock file is newer than what it installed.
 web_driver() {
-    [ -f web/node_modules/playwright-core/package.json ] && return 0
+    [ web/node_modules/.package-lock.json -nt web/package-lock.json ] && return 0
     (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >/dev/null)
 }
 
