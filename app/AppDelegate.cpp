@@ -212,10 +212,10 @@ void AppDelegate::dispatch(const SDL_Event& event) {
         running = false;
     else if (event.type == SDL_KEYDOWN && command(event.key))
         return;
-    else if (watch && ReplayWatch::isPlayerInput(event) && !view->closesAbout(event))
-        running = running && !ReplayWatch::endsReplay(event);
-    else
+    else if (!watch || !ReplayWatch::isPlayerInput(event))
         view->handle(event);
+    else if (!view->closesAbout(event)) // the click or Esc that closes About goes no further
+        running = running && !ReplayWatch::endsReplay(event);
 }
 
 // The game thread may be anywhere in the game: nothing it uses is destroyed, and the

@@ -1,7 +1,6 @@
 // ProgramEntry.h — chooses the mode from the command line: "--snapshot DIR" (with
 // "--2x" anywhere) runs the snapshot runner headless, with "--replay FILE" the headless
-// replay; anything else starts the desktop, which reads its own options from
-// desktopOptions().
+// replay; anything else starts the desktop, which reads its own options.
 #pragma once
 
 #include <functional>

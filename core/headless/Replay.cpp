@@ -401,7 +401,7 @@ std::optional<Record> Cursor::decode(size_t& at, std::string& error) {
         if (arg == 1) {
             uint64_t size = 0;
             std::vector<uint8_t> bytes;
-            if (!in.varint(size) || size > in.left() || !in.bytes(size, bytes))
+            if (!in.varint(size) || !in.bytes(size, bytes))
                 return fail("a file's bytes are cut off");
             r.bytes = std::move(bytes);
         }

@@ -66,13 +66,12 @@ void run(const Request& request) {
     auto* screen = new Screen;
     Game* game = nullptr;
     ReplayHost* replay = nullptr;
-    auto nextPicture = std::make_shared<double>(request.every.value_or(0));
     ReplayHost::Hooks hooks;
     hooks.onScreenshot = [screen, request](int64_t n) { picture(*screen, request, shotName(n)); };
     if (request.every)
-        hooks.onClock = [screen, request, nextPicture](double seconds) {
-            for (; *nextPicture <= seconds; *nextPicture += *request.every)
-                picture(*screen, request, everyName(static_cast<int64_t>(*nextPicture)));
+        hooks.onClock = [screen, request, next = *request.every](double seconds) mutable {
+            for (; next <= seconds; next += *request.every)
+                picture(*screen, request, everyName(static_cast<int64_t>(next)));
         };
     hooks.onEnd = [screen, request, &game, &replay](const ReplayHost::Ending& ending) {
         picture(*screen, request, "replay-end.png");

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# replay_e2e.sh — recording and watching on the real desktop program under Xvfb: a
+# desktop_replay.sh — recording and watching on the real desktop program under Xvfb: a
 # plain run records itself into Replays/ (the last five runs kept, other files left
 # alone) and its F12 screenshot replays to the same bytes; a watched replay keeps its
 # recording's pace and outcome whatever the player clicks, F12 works while watching,
@@ -8,12 +8,12 @@ set -euo pipefail
 : "${KT_PROGRAM:?KT_PROGRAM must name the program}"
 : "${KT_SOURCE_DIR:?KT_SOURCE_DIR must name the source tree}"
 for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "replay_e2e: $tool is needed (./kt test installs it)" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "desktop_replay: $tool is needed (./kt test installs it)" >&2; exit 1; }
 done
 source "$KT_SOURCE_DIR/tests/tools/xvfb.sh"
 failures=0
-fail() { echo "replay_e2e: $*" >&2; failures=$((failures + 1)); }
-fatal() { echo "replay_e2e: $*" >&2; exit 1; }
+fail() { echo "desktop_replay: $*" >&2; failures=$((failures + 1)); }
+fatal() { echo "desktop_replay: $*" >&2; exit 1; }
 start_xvfb || exit 1
 unset KT_CAPTURE KT_AUTOCLICK KT_AUDIOLOG KT_TAP
 data="$XDG_DATA_HOME/Kiv Tesmarok"
@@ -108,4 +108,4 @@ for key in Escape q; do
 done
 
 [ "$failures" = 0 ] || exit 1
-echo "replay_e2e: all passed (watching took $took s)"
+echo "desktop_replay: all passed (watching took $took s)"
