@@ -79,7 +79,10 @@ describe("a game in the page", { concurrency: true }, () => {
     await page.locator("#ended").waitFor({ state: "visible" });
     assert.match(await page.locator("#ended").innerText(), /game is over/);
     assert.equal(await page.locator("#screen").isVisible(), false);
-    await page.locator("#again").click();
+    // The button reloads the page: wait for the new page, and keep the pointer off its
+    // canvas, where the browser may report it after the new layout and the arrow is drawn.
+    await Promise.all([page.waitForEvent("load"), page.locator("#again").click()]);
+    await mouseAway(page);
     await page.waitForFunction(() => window.ktTest && ktTest.draws > 0);
     await waitForScreen(page, "the notice again", (bits) =>
       differences(bits, goldenBits("1-shareware.png")) === 0, 10);
