@@ -13,8 +13,8 @@
 
 #include "LatencyProbe.h"
 #include "Platform.h"
-#include "headless/Png.h"
-#include "headless/ReplayRun.h"
+#include "quickdraw/Png.h"
+#include "replay/Replay.h"
 
 namespace {
 constexpr const char* zoomKey = "Zoom";
@@ -84,7 +84,7 @@ int64_t AppDelegate::zoomForDisplay(std::optional<SDL_Rect> usableArea) {
 }
 
 void AppDelegate::run() {
-    if (options.replay) replayFile = ReplayRun::loadOrExit(*options.replay);
+    if (options.replay) replayFile = Replay::loadOrExit(*options.replay);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "kiv-tesmarok: %s\n", SDL_GetError());
         std::exit(1);

@@ -22,11 +22,11 @@
 #include "AppHost.h"
 #include "LatencyProbe.h"
 #include "Preferences.h"
+#include "ProgramEntry.h"
 #include "Recorder.h"
 #include "ReplayWatch.h"
 #include "ScreenView.h"
 #include "SoundPlayer.h"
-#include "headless/ProgramEntry.h"
 #include "quickdraw/Screen.h"
 #include "toolbox/Toolbox.h"
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "InputHost.h"
 #include "Preferences.h"
+#include "host/InputHost.h"
 
 class AppHost : public InputHost {
 public:

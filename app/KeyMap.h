@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "TextKey.h"
+#include "host/TextKey.h"
 
 // The byte of a key that types no text, or none for any other key.
 std::optional<uint8_t> keyForKeycode(SDL_Keycode key);

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "Platform.h"
-#include "headless/Snapshot.h"
+#include "base/NumberText.h"
 #include "sound/FTSound.h"
 
 namespace {
@@ -45,8 +45,8 @@ LatencyProbe::~LatencyProbe() { std::fclose(file); }
 
 void LatencyProbe::line(const char* what, double at, const std::string& details) {
     std::lock_guard<std::mutex> guard(lock);
-    std::fprintf(file, "%s %s%s%s\n", what, Snapshot::shortest(at).c_str(),
-                 details.empty() ? "" : " ", details.c_str());
+    std::fprintf(file, "%s %s%s%s\n", what, shortest(at).c_str(), details.empty() ? "" : " ",
+                 details.c_str());
     std::fflush(file);
 }
 

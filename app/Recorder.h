@@ -18,7 +18,7 @@
 #include <mutex>
 #include <thread>
 
-#include "headless/RecordingHost.h"
+#include "replay/RecordingHost.h"
 
 class Recorder {
 public:

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "headless/ReplayRun.h"
+#include "replay/ClosingLine.h"
 
 ReplayWatch::ReplayWatch(Replay::File file, AppHost& app, double from) : app_(app), from_(from) {
     ReplayHost::Hooks hooks;
@@ -12,7 +12,7 @@ ReplayWatch::ReplayWatch(Replay::File file, AppHost& app, double from) : app_(ap
     hooks.onCursor = [this](CursorKind kind, const Rect& pin) { app_.setCursor(kind, pin); };
     hooks.onBeep = [this] { app_.beep(); };
     hooks.onEnd = [this](const ReplayHost::Ending& ending) {
-        std::printf("%s\n", ReplayRun::endLine(*host_, nullptr, ending).c_str());
+        std::printf("%s\n", Replay::closingLine(*host_, nullptr, ending).c_str());
         std::fflush(stdout);
         exitStatus_.store(ending.exitStatus());
         app_.quit();

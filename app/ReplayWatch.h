@@ -3,7 +3,7 @@
 // drawn where the recorded mouse was, the alert sounds, and the player's own mouse and
 // keys never reach the game. The end of the recording ends the program.
 //
-//   ReplayWatch watch(ReplayRun::loadOrExit(path), *appHost, from);
+//   ReplayWatch watch(Replay::loadOrExit(path), *appHost, from);
 //   Toolbox tb(watch.host(), screen);
 #pragma once
 
@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "AppHost.h"
-#include "headless/ReplayHost.h"
+#include "replay/ReplayHost.h"
 
 class ReplayWatch {
 public:

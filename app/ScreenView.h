@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "AppHost.h"
-#include "ScreenPicture.h"
+#include "host/ScreenPicture.h"
 #include "quickdraw/Screen.h"
 
 class ScreenView {

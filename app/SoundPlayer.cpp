@@ -12,7 +12,7 @@
 #include "AudioTap.h"
 #include "LatencyProbe.h"
 #include "Platform.h"
-#include "headless/Snapshot.h"
+#include "base/NumberText.h"
 #include "sound/FTSound.h"
 
 namespace {
@@ -27,8 +27,8 @@ int askedRate() {
 } // namespace
 
 std::string audioLogLine(double uptime, size_t frames, float rms, int buffers) {
-    return "audio " + Snapshot::shortest(uptime) + " frames=" + std::to_string(frames) +
-           " rms=" + Snapshot::shortest(rms) + " bufs=" + std::to_string(buffers) + "\n";
+    return "audio " + shortest(uptime) + " frames=" + std::to_string(frames) +
+           " rms=" + shortest(rms) + " bufs=" + std::to_string(buffers) + "\n";
 }
 
 float rootMeanSquare(const float* samples, size_t count) {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "AlertTone.h"
+#include "host/AlertTone.h"
 
 class AudioTap;
 class LatencyProbe;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "ProgramEntry.h"
 #include "game/Game.h"
-#include "headless/ProgramEntry.h"
 
 namespace {
 [[noreturn]] int startDesktop(const std::vector<std::string>& args) {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "headless/Png.h"
 #include "headless/ScriptedGame.h"
+#include "quickdraw/Png.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "headless/RecordingHost.h"
 #include "headless/ScriptHost.h"
+#include "replay/RecordingHost.h"
 
 namespace {
 

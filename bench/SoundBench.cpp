@@ -1,6 +1,7 @@
 // SoundBench.cpp — the synthesizer's render loop with all four voices sounding, at the
 // buffer sizes an audio device asks for. x_realtime is seconds of sound made per second
 // of processor time; the real-time audio thread needs it far above 1.
+#include "game/NoteRates.h"
 #include "sound/FTSound.h"
 
 #include <benchmark/benchmark.h>

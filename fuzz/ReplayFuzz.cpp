@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Check.h"
-#include "headless/Replay.h"
+#include "replay/Replay.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "Check.h"
 #include "game/Game.h"
+#include "game/HighScores.h"
 #include "headless/ScriptedGame.h"
-#include "scores/HighScores.h"
 
 namespace {
 

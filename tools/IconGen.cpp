@@ -17,7 +17,7 @@
 #include <string>
 
 #include "game/Artwork.h"
-#include "headless/Png.h"
+#include "quickdraw/Png.h"
 
 namespace {
 

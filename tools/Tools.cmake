@@ -1,10 +1,13 @@
-# Tools.cmake — build-time generators whose outputs are compiled into ktcore.
+# Tools.cmake — build-time generators whose outputs are compiled into the core's layers
+# (included by core/CMakeLists.txt once kt_quickdraw is made).
 #
 # FontGen turns the glyph pictures of the system font into the bytes of its font
 # resource (SystemResources::chicago12). A malformed glyph file fails the build.
 
 add_executable(kt_fontgen ${CMAKE_CURRENT_LIST_DIR}/FontGen.cpp)
 target_link_libraries(kt_fontgen PRIVATE kt_warnings)
+# At the top of the build, where the font's own test runs it.
+set_target_properties(kt_fontgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 set(KT_SYSTEM_FONT_GLYPHS ${CMAKE_CURRENT_LIST_DIR}/../core/quickdraw/SystemFont.glyphs)
 set(KT_SYSTEM_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/SystemFont.cpp)
@@ -17,4 +20,4 @@ add_custom_command(
     COMMENT "Building the system font from SystemFont.glyphs"
     VERBATIM)
 
-target_sources(ktcore PRIVATE ${KT_SYSTEM_FONT_SOURCE})
+target_sources(kt_quickdraw PRIVATE ${KT_SYSTEM_FONT_SOURCE})

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "InputHost.h"
+#include "host/InputHost.h"
 
 class WebHost : public InputHost {
 public:

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "TextKey.h"
+#include "host/TextKey.h"
 
 std::optional<uint8_t> keyForBrowserKey(std::string_view key, std::string_view code) {
     if (code == "NumpadEnter") return 3;

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "AlertTone.h"
-#include "ScreenPicture.h"
 #include "WebHost.h"
 #include "WebKeys.h"
 #include "game/Game.h"
+#include "host/AlertTone.h"
+#include "host/ScreenPicture.h"
 #include "sound/FTSound.h"
 #include "toolbox/Toolbox.h"
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/Fatal.h"
 #include "game/BurstArtwork.h"
 #include "game/Fixed16.h"
 #include "game/Game.h"
-#include "toolbox/Fatal.h"
 
 void Game::LaunchBomb() {
     if (gBombs > maxBombs - 1) ktFatal("LaunchBomb: the bomb pool is full");

@@ -7,7 +7,7 @@
 
 #include "game/Fixed16.h"
 #include "game/Game.h"
-#include "sound/Music.h"
+#include "game/Music.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
-// Game.cpp — the game object's construction, its random numbers and the start-up
-// values of its globals.
+// Game.cpp — the game object's construction (which hands the toolbox its dialogs), its
+// random numbers and the start-up values of its globals.
 #include "game/Game.h"
 
 #include <cstdlib>
 
-Game::Game(Toolbox& toolbox) : tb(toolbox) {}
+#include "game/GameDialogs.h"
+
+Game::Game(Toolbox& toolbox) : tb(toolbox) { tb.setDialogTemplates(GameDialogs::templates()); }
 
 // |random()| modulo n on 16-bit unsigned values; the generator moves even for n 0.
 int64_t Game::Rand(int64_t n) {

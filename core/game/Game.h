@@ -257,7 +257,7 @@ public:
     // The flying plane after e more ticks: moved, drawn, dropping ICBMs or gone.
     void FlyPlane(int64_t e);
 
-    // --- Game sound effects and music (sound/GameSound.cpp) ---
+    // --- Game sound effects and music (GameSound.cpp) ---
     // Sound-driver runs a sound lasts unless renewed; the event poll renews it in a wave.
     static constexpr int64_t soundDuration = 240;
     void InitSound();
@@ -299,7 +299,7 @@ public:
     // Waits, polling events, until the tune now playing has ended.
     void WaitTune();
 
-    // --- High-score table and score file (scores/) ---
+    // --- High-score table and score file (HighScores.cpp, ScoreFile.cpp) ---
     bool ReadScores(const std::string& name);
     bool WriteScores(const std::string& name);
     std::vector<uint8_t> scoreBytes() const;
@@ -310,7 +310,7 @@ public:
     // Paints black what a dialog and its frame covered.
     void CoverDialog();
 
-    // --- Name entry and setup dialogs (scores/) ---
+    // --- Name entry and setup dialogs (NameEntry.cpp) ---
     std::string AskName(int64_t player);
     void SetupDialog();
     // Turns radio `chosen` on and the other `count` - 1 from `first` off.

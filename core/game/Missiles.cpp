@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/Fatal.h"
 #include "game/Fixed16.h"
 #include "game/Game.h"
-#include "toolbox/Fatal.h"
 
 // --- Fixed-point arithmetic: a 16 × 16-bit multiply and a 32 / 16-bit divide ---
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "game/Game.h"
+#include "game/Music.h"
 #include "game/Texts.h"
-#include "sound/Music.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// ReplayRun.cpp — the headless replay's world, its pictures and its closing line.
+// ReplayRun.cpp — the headless replay's world and its pictures.
 #include "headless/ReplayRun.h"
 
 #include <cstdio>
@@ -7,7 +7,8 @@
 #include <memory>
 
 #include "game/Game.h"
-#include "headless/Png.h"
+#include "quickdraw/Png.h"
+#include "replay/ClosingLine.h"
 
 namespace ReplayRun {
 
@@ -32,33 +33,11 @@ std::string formatted(const char* format, int64_t n) {
 
 } // namespace
 
-Replay::File loadOrExit(const std::string& path) {
-    auto loaded = Replay::load(path);
-    if (auto* error = std::get_if<std::string>(&loaded)) {
-        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", path.c_str(), error->c_str());
-        std::exit(2);
-    }
-    return std::move(std::get<Replay::File>(loaded));
-}
-
-std::string endLine(const ReplayHost& host, const Game* game, const ReplayHost::Ending& ending) {
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f", host.seconds());
-    std::string line =
-        std::string("replay: seconds=") + seconds + " ticks=" + std::to_string(host.tick());
-    if (game) {
-        const int64_t wave = game->gPlayer == 2 ? game->gWave2 : game->gWave1;
-        line += " score1=" + std::to_string(game->gScore1) +
-                " score2=" + std::to_string(game->gScore2) + " wave=" + std::to_string(wave);
-    }
-    return line + " status=" + ending.describe();
-}
-
 std::string everyName(int64_t second) { return formatted("replay-%04lld.png", second); }
 std::string shotName(int64_t number) { return formatted("shot-%03lld.png", number); }
 
 void run(const Request& request) {
-    Replay::File file = loadOrExit(request.file);
+    Replay::File file = Replay::loadOrExit(request.file);
     std::error_code ignored;
     fs::create_directories(request.directory, ignored);
 
@@ -75,7 +54,7 @@ void run(const Request& request) {
         };
     hooks.onEnd = [screen, request, &game, &replay](const ReplayHost::Ending& ending) {
         picture(*screen, request, "replay-end.png");
-        std::printf("%s\n", endLine(*replay, game, ending).c_str());
+        std::printf("%s\n", Replay::closingLine(*replay, game, ending).c_str());
         std::fflush(nullptr);
         std::exit(ending.exitStatus());
     };

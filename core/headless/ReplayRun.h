@@ -9,10 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "headless/Replay.h"
-#include "headless/ReplayHost.h"
-
-class Game;
+#include "replay/Replay.h"
+#include "replay/ReplayHost.h"
 
 namespace ReplayRun {
 
@@ -22,14 +20,6 @@ struct Request {
     int64_t scale = 1;
     std::optional<double> every; // seconds between pictures
 };
-
-// The recording, or one line on standard error naming the file and what is wrong with
-// it, and the end of the process with status 2.
-Replay::File loadOrExit(const std::string& path);
-
-// "replay: seconds=S ticks=T score1=A score2=B wave=W status=...", the wave the player
-// whose turn it is plays; without a game, only the clock and the status.
-std::string endLine(const ReplayHost& host, const Game* game, const ReplayHost::Ending& ending);
 
 // "replay-0010.png" for second 10.
 std::string everyName(int64_t second);

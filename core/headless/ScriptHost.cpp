@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "dialogs/Dialog.h"
 #include "quickdraw/Utf8.h"
+#include "toolbox/Dialog.h"
 #include "toolbox/Toolbox.h"
 
 uint8_t ScriptHost::keyByte(const std::string& character) {
@@ -118,12 +118,12 @@ void ScriptHost::apply(Action& action) {
 
 void ScriptHost::clickDialogItem(int64_t item) {
     const int64_t id = dialog()->id();
-    if (!Toolbox::hasItem(id, item)) {
+    if (!toolbox->hasItem(id, item)) {
         if (onBadDialogItem) return onBadDialogItem(id, item);
         std::fprintf(stderr, "script error: dialog=%lld has no item=%lld\n",
                      static_cast<long long>(id), static_cast<long long>(item));
         std::exit(2);
     }
-    mousePoint_ = Toolbox::itemCenter(id, item);
+    mousePoint_ = toolbox->itemCenter(id, item);
     events_.push_back(HostEvent::mouseDown(mousePoint_));
 }

@@ -1,7 +1,8 @@
 // ScriptedGame.h — a headless machine on a scripted host, for the snapshot runner, the
 // tests and the benchmarks: the host, the screen and the toolbox on them, and in
 // ScriptedGame the game too, built in that order and wired together. The host's pointer
-// back to the toolbox (which its dialog actions need) is set here, once for all.
+// back to the toolbox (which its dialog actions need) is set here, once for all, and the
+// toolbox has the game's dialogs even before a game is made.
 //
 //   ScriptedGame<> w;                 // host clock at 0 when the toolbox is built
 //   w.setUpPlayfield();               // the main program's start-up to its notice
@@ -19,6 +20,7 @@
 #include <memory>
 
 #include "game/Game.h"
+#include "game/GameDialogs.h"
 #include "headless/ScriptHost.h"
 #include "quickdraw/Screen.h"
 #include "toolbox/Toolbox.h"
@@ -39,6 +41,7 @@ template <typename Host = ScriptHost> struct ScriptedToolbox {
     explicit ScriptedToolbox(const Front& front, double startTime = 0.0)
         : host(hostAt(startTime)), tb(front(host, screen), screen) {
         host->toolbox = &tb;
+        tb.setDialogTemplates(GameDialogs::templates());
     }
     // The host points at this toolbox, so the machine stays where it was built.
     ScriptedToolbox(const ScriptedToolbox&) = delete;

@@ -10,10 +10,11 @@
 #include <memory>
 #include <vector>
 
+#include "base/NumberText.h"
 #include "game/Game.h"
-#include "headless/Png.h"
 #include "headless/ScriptHost.h"
 #include "headless/ScriptedGame.h"
+#include "quickdraw/Png.h"
 #include "sound/FTSound.h"
 #include "sound/Wav.h"
 
@@ -149,17 +150,6 @@ double parseStart(const char* text) {
     if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return 0;
     return value;
 }
-
-template <typename Float> static std::string shortestOf(Float value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string s(buffer, result.ptr);
-    if (std::isfinite(value) && s.find_first_of(".e") == std::string::npos) s += ".0";
-    return s;
-}
-
-std::string shortest(double value) { return shortestOf(value); }
-std::string shortest(float value) { return shortestOf(value); }
 
 void dialogs(const fs::path& to, int64_t scale) {
     World w;

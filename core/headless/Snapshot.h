@@ -36,8 +36,5 @@ void dialogs(const std::filesystem::path& to, int64_t scale);
 
 // Reads a KT_WAV_START value: a whole decimal number, else 0.
 double parseStart(const char* text);
-// The shortest text that reads back as the same value, with ".0" on whole numbers.
-std::string shortest(double value);
-std::string shortest(float value);
 
 } // namespace Snapshot

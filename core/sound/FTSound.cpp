@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "toolbox/Fatal.h"
+#include "base/Fatal.h"
 
 namespace {
 
@@ -98,11 +98,11 @@ void FTSound::setVolume(int64_t volume) {
 const WaveTable& FTSound::tableFor(Wave wave) const {
     switch (wave) {
     case Wave::triangle:
-        return Artwork::waveTriangle;
+        return Waves::waveTriangle;
     case Wave::plane:
-        return Artwork::wavePlane;
+        return Waves::wavePlane;
     case Wave::bonk:
-        return Artwork::waveBonk;
+        return Waves::waveBonk;
     case Wave::noise:
         return noiseTable;
     }

@@ -6,7 +6,7 @@
 // pulls samples with render(), possibly from a real-time audio thread:
 //
 //     FTSound sound;
-//     sound.setRate(0, Artwork::noteRate[49]);
+//     sound.setRate(0, 331706); // 440 Hz
 //     sound.setVolume(7);
 //     sound.setPlaying(true);
 //     sound.render(buffer, 512, 48000.0);

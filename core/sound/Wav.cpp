@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "toolbox/Fatal.h"
+#include "base/Fatal.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dialogs/Dialog.h"
 #include "sound/FTSound.h"
+#include "toolbox/Dialog.h"
 
 namespace {
 constexpr Rect gamePortRect = Rect(0, 0, 512, 317);

@@ -6,11 +6,12 @@
 // every toolbox call that polls the clock runs one pass of the task queue per elapsed
 // tick, on the game thread. The operations are defined in the files of their topics:
 // Toolbox.cpp (clock and tasks), Events.cpp, Windows.cpp, ToolboxSound.cpp and the
-// dialog files in core/dialogs/.
+// Dialog Manager's files (Dialog*.cpp, ModalDialog.cpp).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,13 +64,21 @@ public:
         Control(const Rect& r, std::string t) : rect(r), title(std::move(t)) {}
     };
 
-    // An item of a built-in dialog item list.
+    // An item of a dialog's item list.
     struct DItem {
         enum class Kind { button, radio, editText, staticText };
         Kind kind;
         Rect rect; // dialog-local
         std::string text;
     };
+    // A dialog as the program describes it: an alert also shows the caution icon and
+    // outlines its first item, the default button.
+    struct DialogTemplate {
+        enum class Kind { dialog, alert };
+        Kind kind = Kind::dialog;
+        std::vector<DItem> items;
+    };
+    using DialogTemplates = std::map<int64_t, DialogTemplate>;
 
     // Every dialog's frame on the screen.
     static constexpr Rect dialogRect = Rect(100, 70, 420, 200);
@@ -134,15 +143,19 @@ public:
     void setSoundVol(int64_t volume);
     int64_t getSoundVol();
 
-    // --- Dialogs (core/dialogs/) ---
+    // --- Dialogs (the Dialog*.cpp and ModalDialog.cpp files) ---
+    // The program's dialogs, by number; the toolbox knows no others. (DialogItems.cpp)
+    void setDialogTemplates(DialogTemplates templates);
+    // A dialog's template; a number without one is a programming error.
+    const DialogTemplate& dialogTemplate(int64_t dialogID) const;
     // The item list of a dialog; a number without a list is a programming error.
-    static const std::vector<DItem>& ditl(int64_t dialogID);
-    static const std::vector<DItem>* findDitl(int64_t dialogID);
-    static bool hasItem(int64_t dialogID, int64_t item);
+    const std::vector<DItem>& ditl(int64_t dialogID) const;
+    const std::vector<DItem>* findDitl(int64_t dialogID) const;
+    bool hasItem(int64_t dialogID, int64_t item) const;
     // Item `item` (from 1); outside its list it is a programming error.
-    static const DItem& ditem(int64_t dialogID, int64_t item);
+    const DItem& ditem(int64_t dialogID, int64_t item) const;
     // The screen point at the centre of an item.
-    static Point itemCenter(int64_t dialogID, int64_t item);
+    Point itemCenter(int64_t dialogID, int64_t item) const;
     std::shared_ptr<Dialog> openDialog() const { return openDialog_; }
     std::shared_ptr<Dialog> shownDialog() const;
     // Opens and draws a dialog; "^0" in its static texts reads param0. (DialogCalls.cpp)
@@ -200,6 +213,7 @@ private:
     CursorKind cursor_ = CursorKind::arrow;
     std::vector<std::unique_ptr<Control>> controls_;
     bool windowNeedsUpdate_ = false;
+    DialogTemplates dialogTemplates_;
     std::shared_ptr<Dialog> openDialog_;
     mutable std::mutex dialogLock_;
     std::shared_ptr<Dialog> shownDialog_;

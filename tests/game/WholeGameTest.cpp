@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/Dialog.h"
-#include "scores/HighScores.h"
+#include "game/HighScores.h"
 #include "support/GameWorld.h"
+#include "toolbox/Dialog.h"
 
 namespace {
 

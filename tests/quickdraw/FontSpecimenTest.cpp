@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "headless/Png.h"
 #include "quickdraw/Font.h"
+#include "quickdraw/Png.h"
 #include "quickdraw/Screen.h"
 #include "quickdraw/SystemResources.h"
 

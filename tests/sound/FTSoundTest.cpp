@@ -1,6 +1,7 @@
 // FTSoundTest.cpp — the synthesizer's sample loop: silence, phase stepping and wrapping,
 // the levels of the sum, the volume gain and the pitch of a note at any output rate.
 #include "sound/FTSound.h"
+#include "game/NoteRates.h"
 
 #include <gtest/gtest.h>
 

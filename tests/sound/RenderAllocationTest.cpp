@@ -6,6 +6,7 @@
 // tests linked into the binary behave exactly as before. Every form that the runtime
 // could pair with them is replaced too, so that a sanitizer never sees a block freed by
 // an allocator other than the one that made it.
+#include "game/NoteRates.h"
 #include "sound/FTSound.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // for what a listener would hear (all four voices, a rising pitch, a bright hiss, 440 Hz).
 // They land in <build>/sound-samples/, or in $KT_SOUND_SAMPLES when it is set:
 // tests/sound_wav.sh renders its own copies there and checks them with sox.
+#include "game/NoteRates.h"
 #include "sound/FTSound.h"
 #include "sound/Wav.h"
 

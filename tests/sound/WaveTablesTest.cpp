@@ -1,10 +1,8 @@
-// WaveTablesTest.cpp — the fixed wave shapes and the note rates, checked against their
-// defining rules so that a mistyped entry shows up.
+// WaveTablesTest.cpp — the fixed wave shapes, checked against their defining rules
+// so that a mistyped entry shows up.
 #include "sound/WaveTables.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace {
 
@@ -17,18 +15,18 @@ TEST(WaveTables, TriangleRisesFallsAndJumpsAtEntry192) {
                           {190, 129}, {191, 128}, {192, 0},  {193, 2},  {255, 126}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
-        EXPECT_EQ(Artwork::waveTriangle[c.index], c.value);
+        EXPECT_EQ(Waves::waveTriangle[c.index], c.value);
     }
     for (size_t i = 1; i < 256; ++i) {
         SCOPED_TRACE(i);
-        const int step = Artwork::waveTriangle[i] - Artwork::waveTriangle[i - 1];
+        const int step = Waves::waveTriangle[i] - Waves::waveTriangle[i - 1];
         const int expected = i == 192 ? -128 : i < 64 || i > 192 ? 2 : i == 64 ? 1 : -1;
         EXPECT_EQ(step, expected);
     }
 }
 
 TEST(WaveTables, PlaneIsSymmetricInBothHalves) {
-    const WaveTable& plane = Artwork::wavePlane;
+    const WaveTable& plane = Waves::wavePlane;
     EXPECT_EQ(plane[0], 0x7F);
     EXPECT_EQ(plane[24], 0xE1);
     EXPECT_EQ(plane[64], 0x7F);
@@ -43,19 +41,6 @@ TEST(WaveTables, PlaneIsSymmetricInBothHalves) {
 }
 
 TEST(WaveTables, BonkIsHighThenLow) {
-    for (size_t i = 0; i < 256; ++i) EXPECT_EQ(Artwork::waveBonk[i], i < 128 ? 255 : 0) << i;
+    for (size_t i = 0; i < 256; ++i) EXPECT_EQ(Waves::waveBonk[i], i < 128 ? 255 : 0) << i;
 }
-
-TEST(WaveTables, NoteRatesFollowThePianoKeys) {
-    ASSERT_EQ(Artwork::noteRate.size(), 89u);
-    EXPECT_EQ(Artwork::noteRate[0], 0);
-    for (size_t note = 1; note <= 88; ++note) {
-        SCOPED_TRACE(note);
-        const double hertz =
-            static_cast<double>(Artwork::noteRate[note]) / 65536.0 * 22254.54 / 256.0;
-        const double key = 440.0 * std::pow(2.0, (static_cast<double>(note) - 49.0) / 12.0);
-        EXPECT_NEAR(hertz / key, 1.0, 1e-4);
-    }
-}
-
 } // namespace

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "game/Game.h"
-#include "headless/Png.h"
 #include "headless/ScriptHost.h"
 #include "headless/ScriptedGame.h"
+#include "quickdraw/Png.h"
 
 // Thrown from a script (or onQuit) to end a game under test.
 struct GameStop {

@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/Dialog.h"
 #include "game/Game.h"
 #include "headless/ScriptHost.h"
 #include "headless/ScriptedGame.h"
 #include "quickdraw/Screen.h"
 #include "sound/FTSound.h"
+#include "toolbox/Dialog.h"
 #include "toolbox/Toolbox.h"
 
 // Thrown from inside the game to end a run: `why` is empty when the time is up.
@@ -373,7 +373,7 @@ private:
             if (oneIn(3)) return clickItem(id, pick({2, 3}));
             return oneIn(2) ? press(pick({0, 1}) == 0 ? "\r" : "\x03") : clickItem(id, 1);
         default: {
-            const int64_t items = static_cast<int64_t>(Toolbox::ditl(id).size());
+            const int64_t items = static_cast<int64_t>(machine_.tb.ditl(id).size());
             return clickItem(id, oneIn(6) ? 1 : 2 + below(items - 1));
         }
         }

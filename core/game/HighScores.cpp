@@ -1,0 +1,61 @@
+// HighScores.cpp — the score file's records: big-endian scores and Mac OS Roman names.
+#include "game/HighScores.h"
+
+#include <algorithm>
+
+#include "quickdraw/Utf8.h"
+#include "toolbox/MacRoman.h"
+
+namespace {
+
+uint8_t byteAt(std::span<const uint8_t> bytes, size_t at) {
+    return at < bytes.size() ? bytes[at] : 0;
+}
+
+// The record's score: the low 32 bits, most significant byte first.
+void appendScore(std::vector<uint8_t>& out, int64_t score) {
+    const auto bits = static_cast<uint32_t>(score);
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(bits >> shift));
+}
+
+int64_t readScore(std::span<const uint8_t> bytes, size_t at) {
+    uint32_t bits = 0;
+    for (size_t k = 0; k < 4; ++k) bits = bits << 8 | byteAt(bytes, at + k);
+    return static_cast<int32_t>(bits);
+}
+
+void appendName(std::vector<uint8_t>& out, const std::string& name) {
+    std::vector<uint8_t> encoded = MacRoman::encode(name);
+    encoded.resize(std::min(encoded.size(), ScoreFile::nameBytesKept));
+    encoded.resize(ScoreFile::nameSize, 0);
+    out.insert(out.end(), encoded.begin(), encoded.end());
+}
+
+// The name field up to its first zero byte, or all of it.
+std::string readName(std::span<const uint8_t> bytes, size_t at) {
+    std::vector<uint8_t> field;
+    for (size_t k = 0; k < ScoreFile::nameSize; ++k) {
+        const uint8_t b = byteAt(bytes, at + k);
+        if (b == 0) break;
+        field.push_back(b);
+    }
+    return MacRoman::decode(field);
+}
+
+} // namespace
+
+std::vector<uint8_t> ScoreFile::bytes(std::span<const HighScore> table) {
+    std::vector<uint8_t> out;
+    for (const HighScore& entry : table) {
+        appendScore(out, entry.score);
+        appendName(out, entry.name);
+    }
+    return out;
+}
+
+void ScoreFile::read(std::span<const uint8_t> bytes, std::span<HighScore> table) {
+    for (size_t k = 0; k < std::min(table.size(), entries); ++k) {
+        const size_t at = k * recordSize;
+        table[k] = HighScore{readScore(bytes, at), readName(bytes, at + 4)};
+    }
+}

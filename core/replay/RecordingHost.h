@@ -1,0 +1,78 @@
+// RecordingHost.h — a MacHost that passes every call on to the real host and records,
+// in order, what each call gave the game, for a writer elsewhere to keep.
+//
+//   auto host = std::make_shared<RecordingHost>(appHost, screen, [&](auto chunk) {...});
+//   Toolbox tb(host, screen);
+//   host->requestScreenshot(save); // any thread: the screen at the next call, marked
+//
+// The game thread only appends a few bytes per call; every half second of the host's
+// clock (and at once for a screenshot or the quit) it hands what it has to `handOff`,
+// which must not block. The clock the game sees is read to the tick (see Replay.h).
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "quickdraw/Screen.h"
+#include "replay/Replay.h"
+#include "toolbox/MacHost.h"
+
+class RecordingHost : public MacHost {
+public:
+    using Delivery = std::function<void(const Screen::Bits&)>;
+    struct Shot {
+        Screen::Bits bits;
+        Delivery deliver;
+    };
+    // What a hand-off carries: the records since the last one, the screenshots marked
+    // among them, and whether the game has quit (nothing follows then).
+    struct Chunk {
+        std::vector<uint8_t> body;
+        std::vector<Shot> shots;
+        bool last = false;
+    };
+    using HandOff = std::function<void(Chunk)>;
+
+    static constexpr double handOffSeconds = 0.5;
+
+    RecordingHost(std::shared_ptr<MacHost> inner, const Screen& screen, HandOff handOff);
+
+    // Safe from any thread: at the game's next host call the screen is copied, marked in
+    // the recording and handed off with the records, and `deliver` gets the copy.
+    void requestScreenshot(Delivery deliver);
+
+    // MacHost
+    double now() override;
+    void idle() override { inner_->idle(); }
+    std::optional<HostEvent> takeEvent() override;
+    void flushEvents() override { inner_->flushEvents(); }
+    MouseState mouse() override;
+    bool takeClick() override;
+    void setCursor(CursorKind kind, const Rect& pin) override { inner_->setCursor(kind, pin); }
+    int64_t soundVolume() override;
+    void setSoundVolume(int64_t volume) override { inner_->setSoundVolume(volume); }
+    std::optional<std::vector<uint8_t>> readFile(const std::string& name) override;
+    bool writeFile(const std::string& name, const std::vector<uint8_t>& bytes) override;
+    void beep() override { inner_->beep(); }
+    void quit() override;
+
+private:
+    void record(const Replay::Record& record);
+    void takeScreenshot();
+    void handOff(bool last);
+
+    std::shared_ptr<MacHost> inner_;
+    const Screen& screen_;
+    HandOff handOff_;
+    Replay::Encoder encoder_;
+    std::vector<Shot> shots_;
+    std::optional<double> origin_; // the first clock reading
+    int64_t tick_ = 0;
+    double lastHandOff_ = 0;
+
+    std::atomic<bool> shotRequested_{false};
+    std::mutex requestLock_; // guards requests_
+    std::vector<Delivery> requests_;
+};

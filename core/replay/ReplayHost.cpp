@@ -1,0 +1,101 @@
+// ReplayHost.cpp — each call answered from the recording, in order.
+#include "replay/ReplayHost.h"
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+using Replay::Record;
+
+std::string ReplayHost::Ending::describe() const {
+    switch (status) {
+    case Status::ok:
+        return "ok";
+    case Status::cut:
+        return "cut";
+    case Status::desync:
+        break;
+    }
+    return "desync call=" + std::to_string(call) + " expected=" + expected + " got=" + got;
+}
+
+ReplayHost::ReplayHost(Replay::File file, Hooks hooks)
+    : file_(std::move(file)), cursor_(file_.body), hooks_(std::move(hooks)) {}
+
+Record ReplayHost::take(const char* call, Record::Kind kind, Record::Kind other) {
+    ++calls_;
+    for (;;) {
+        auto next = cursor_.next();
+        if (std::holds_alternative<std::monostate>(next))
+            end(Ending{file_.complete ? Ending::Status::desync : Ending::Status::cut, calls_, "end",
+                       call});
+        if (std::holds_alternative<std::string>(next))
+            end(Ending{Ending::Status::desync, calls_, "damage", call});
+        const Record& r = std::get<Record>(next);
+        if (r.kind == Record::Kind::screenshot) {
+            if (hooks_.onScreenshot) hooks_.onScreenshot(++shots_);
+            continue;
+        }
+        if (r.kind != kind && r.kind != other)
+            end(Ending{Ending::Status::desync, calls_, Replay::callName(r.kind), call});
+        return r;
+    }
+}
+
+void ReplayHost::end(Ending ending) {
+    if (hooks_.onEnd) hooks_.onEnd(ending);
+    // As after a quit: the program ends elsewhere, the game thread waits.
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+double ReplayHost::now() {
+    const Record r = take("now", Record::Kind::clockOrigin, Record::Kind::now);
+    double seconds = 0;
+    if (r.kind == Record::Kind::clockOrigin) {
+        origin_ = r.seconds;
+        tick_ = 0;
+        seconds = origin_;
+    } else {
+        tick_ = r.number;
+        seconds = Replay::clockAt(origin_, tick_);
+    }
+    if (hooks_.onClock) hooks_.onClock(this->seconds());
+    return seconds;
+}
+
+std::optional<HostEvent> ReplayHost::takeEvent() {
+    const Record r = take("takeEvent", Record::Kind::noEvent, Record::Kind::event);
+    if (r.kind == Record::Kind::noEvent) return std::nullopt;
+    return r.event;
+}
+
+MouseState ReplayHost::mouse() {
+    const Record r = take("mouse", Record::Kind::mouse);
+    if (hooks_.onMouse) hooks_.onMouse(r.mouse);
+    return r.mouse;
+}
+
+bool ReplayHost::takeClick() { return take("takeClick", Record::Kind::click).flag; }
+
+void ReplayHost::setCursor(CursorKind kind, const Rect& pin) {
+    if (hooks_.onCursor) hooks_.onCursor(kind, pin);
+}
+
+int64_t ReplayHost::soundVolume() { return take("soundVolume", Record::Kind::volume).number; }
+
+std::optional<std::vector<uint8_t>> ReplayHost::readFile(const std::string&) {
+    return take("readFile", Record::Kind::fileRead).bytes;
+}
+
+bool ReplayHost::writeFile(const std::string&, const std::vector<uint8_t>&) {
+    return take("writeFile", Record::Kind::fileWrite).flag;
+}
+
+void ReplayHost::beep() {
+    if (hooks_.onBeep) hooks_.onBeep();
+}
+
+void ReplayHost::quit() {
+    take("quit", Record::Kind::quit);
+    end(Ending{Ending::Status::ok, calls_, "", ""});
+}

@@ -1,0 +1,80 @@
+// ReplayHost.h — a MacHost fed from a recording: every call the game makes is answered
+// with what the recorded game got at the same call; what the game sends out goes
+// nowhere, or to the hooks a player of the recording sets.
+//
+//   ReplayHost::Hooks hooks;
+//   hooks.onEnd = [](const ReplayHost::Ending& e) { ...; std::exit(e.exitStatus()); };
+//   auto host = std::make_shared<ReplayHost>(std::move(file), hooks);
+//   Toolbox tb(host, screen);  Game(tb).run();
+//
+// A call of another kind than the recording has next, or a call past its end, ends the
+// replay through onEnd; so does the game's quit.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "replay/Replay.h"
+#include "toolbox/MacHost.h"
+
+class ReplayHost : public MacHost {
+public:
+    struct Ending {
+        enum class Status { ok, cut, desync };
+        Status status = Status::ok;
+        int64_t call = 0;     // the call the replay stopped at, from 1
+        std::string expected; // desync: what the recording had there
+        std::string got;      // desync: what the game asked for
+        int exitStatus() const { return status == Status::desync ? 3 : 0; }
+        // "ok", "cut" or "desync call=N expected=X got=Y".
+        std::string describe() const;
+    };
+    struct Hooks {
+        // The recorded clock, in seconds from the first reading, at every now().
+        std::function<void(double seconds)> onClock;
+        // A screenshot mark, counted from 1, reached before the call that follows it.
+        std::function<void(int64_t number)> onScreenshot;
+        std::function<void(const MouseState&)> onMouse;
+        std::function<void(CursorKind, const Rect&)> onCursor;
+        std::function<void()> onBeep;
+        // Must not return (end the process, or throw); if it does, the game waits for good.
+        std::function<void(const Ending&)> onEnd;
+    };
+
+    ReplayHost(Replay::File file, Hooks hooks);
+
+    int64_t tick() const { return tick_; }
+    double seconds() const { return static_cast<double>(tick_) / Replay::ticksPerSecond; }
+
+    // MacHost
+    double now() override;
+    void idle() override {}
+    std::optional<HostEvent> takeEvent() override;
+    void flushEvents() override {}
+    MouseState mouse() override;
+    bool takeClick() override;
+    void setCursor(CursorKind kind, const Rect& pin) override;
+    int64_t soundVolume() override;
+    void setSoundVolume(int64_t) override {}
+    std::optional<std::vector<uint8_t>> readFile(const std::string& name) override;
+    bool writeFile(const std::string& name, const std::vector<uint8_t>& bytes) override;
+    void beep() override;
+    void quit() override;
+
+private:
+    // The next record, screenshot marks passed on the way; it must be of one of the
+    // two kinds (the same kind twice for one), else the replay ends.
+    Replay::Record take(const char* call, Replay::Record::Kind kind, Replay::Record::Kind other);
+    Replay::Record take(const char* call, Replay::Record::Kind kind) {
+        return take(call, kind, kind);
+    }
+    [[noreturn]] void end(Ending ending);
+
+    Replay::File file_;
+    Replay::Cursor cursor_;
+    Hooks hooks_;
+    double origin_ = 0;
+    int64_t tick_ = 0;
+    int64_t calls_ = 0;
+    int64_t shots_ = 0;
+};

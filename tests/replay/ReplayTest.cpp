@@ -1,0 +1,321 @@
+// ReplayTest.cpp — the recording format read back record for record, the reader's
+// verdict on foreign and damaged files, and a whole scripted game recorded and replayed
+// to the same pictures, with the replay's ending when the game strays from it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/Game.h"
+#include "headless/ScriptedGame.h"
+#include "quickdraw/Screen.h"
+#include "replay/RecordingHost.h"
+#include "replay/Replay.h"
+#include "replay/ReplayHost.h"
+#include "toolbox/Toolbox.h"
+
+using Replay::Record;
+using Kind = Replay::Record::Kind;
+
+namespace {
+
+std::vector<Record> allKinds() {
+    return {
+        Record::clock(12345.678901234),
+        Record::numbered(Kind::now, 0),
+        Record::numbered(Kind::now, 0),
+        Record::numbered(Kind::now, 0),
+        Record::numbered(Kind::now, 1),
+        Record::numbered(Kind::now, 400),
+        Record::mouseAt(MouseState{Point(256, 170), false}),
+        Record::mouseAt(MouseState{Point(256, 170), false}),
+        Record::mouseAt(MouseState{Point(-3, 900), true}),
+        Record::taken(std::nullopt),
+        Record::taken(HostEvent::mouseDown(Point(100, 20))),
+        Record::taken(HostEvent::keyDown('q')),
+        Record::taken(HostEvent::keyDown(200)),
+        Record::flagged(Kind::click, true),
+        Record::flagged(Kind::click, false),
+        Record::numbered(Kind::volume, 7),
+        Record::numbered(Kind::volume, -40),
+        Record::file(std::nullopt),
+        Record::file(std::vector<uint8_t>{1, 2, 3, 0, 255}),
+        Record::flagged(Kind::fileWrite, false),
+        Record::of(Kind::screenshot),
+        Record::numbered(Kind::now, 401),
+        Record::of(Kind::quit),
+    };
+}
+
+// The records as a file whose blocks break after every `perBlock` records.
+std::vector<uint8_t> fileOf(const std::vector<Record>& records, size_t perBlock) {
+    Replay::Encoder encoder;
+    Replay::BlockWriter blocks;
+    std::vector<uint8_t> file = Replay::header(Replay::Facts{});
+    for (size_t i = 0; i < records.size(); ++i) {
+        encoder.add(records[i]);
+        if ((i + 1) % perBlock == 0) {
+            const std::vector<uint8_t> block = blocks.block(encoder.take());
+            file.insert(file.end(), block.begin(), block.end());
+        }
+    }
+    const std::vector<uint8_t> block = blocks.block(encoder.take());
+    file.insert(file.end(), block.begin(), block.end());
+    return file;
+}
+
+std::vector<Record> recordsOf(const Replay::File& file) {
+    std::vector<Record> out;
+    Replay::Cursor cursor(file.body);
+    for (;;) {
+        auto next = cursor.next();
+        if (!std::holds_alternative<Record>(next)) break;
+        out.push_back(std::get<Record>(next));
+    }
+    return out;
+}
+
+std::string errorOf(const std::vector<uint8_t>& bytes) {
+    auto read = Replay::read(bytes);
+    if (auto* error = std::get_if<std::string>(&read)) return *error;
+    return "read";
+}
+
+} // namespace
+
+TEST(ReplayFormat, EveryKindOfRecordReadsBackAcrossAnyBlockBoundary) {
+    const std::vector<Record> records = allKinds();
+    for (size_t perBlock : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, records.size()}) {
+        SCOPED_TRACE("records per block " + std::to_string(perBlock));
+        auto read = Replay::read(fileOf(records, perBlock));
+        ASSERT_TRUE(std::holds_alternative<Replay::File>(read)) << std::get<std::string>(read);
+        const Replay::File& f = std::get<Replay::File>(read);
+        EXPECT_EQ(recordsOf(f), records);
+        EXPECT_EQ(f.records, static_cast<int64_t>(records.size()));
+        EXPECT_EQ(f.shots, 1);
+        EXPECT_TRUE(f.complete);
+        EXPECT_DOUBLE_EQ(f.seconds, 401.0 / 60.0);
+        EXPECT_EQ(f.facts.program, Replay::programVersion);
+    }
+}
+
+TEST(ReplayFormat, ARunOfOneRecordTakesAFewBytes) {
+    Replay::Encoder encoder;
+    encoder.add(Record::clock(1.0));
+    for (int i = 0; i < 100000; ++i) encoder.add(Record::numbered(Kind::now, i / 20));
+    EXPECT_LE(encoder.take().size(), 9u + 5000u * 4u); // per tick: a step, a repeat of 19
+}
+
+TEST(ReplayFormat, ForeignDamagedTruncatedAndNewerFilesAreRefusedWithTheReason) {
+    const std::vector<uint8_t> good = fileOf(allKinds(), 4);
+    const size_t headerSize = Replay::header(Replay::Facts{}).size();
+    auto with = [&](size_t at, uint8_t value) {
+        std::vector<uint8_t> b = good;
+        b[at] = value;
+        return b;
+    };
+    auto cut = [&](size_t size) {
+        return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+    };
+    Replay::Facts other;
+    other.width = 640;
+    std::vector<uint8_t> otherScreen = Replay::header(other);
+    std::vector<uint8_t> noClock = Replay::header(Replay::Facts{});
+    {
+        Replay::Encoder e;
+        Replay::BlockWriter blocks;
+        e.add(Record::numbered(Kind::now, 3));
+        const std::vector<uint8_t> b = blocks.block(e.take());
+        noClock.insert(noClock.end(), b.begin(), b.end());
+    }
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, "not a Kiv Tesmarok recording (too short)"},
+        {"foreign", std::vector<uint8_t>(100, 'x'), "not a Kiv Tesmarok recording"},
+        {"newer", with(8, 2), "recorded in format 2, newer than this program reads (1)"},
+        {"header cut", cut(12), "truncated in the header"},
+        {"header damaged", with(20, 0x7F), "damaged header (checksum)"},
+        {"other screen", otherScreen, "made for a 640 x 342 screen at 60 ticks a second"},
+        {"no blocks", cut(headerSize), "holds no records"},
+        {"block header cut", cut(headerSize + 5), "truncated in block 1's header"},
+        {"block cut", cut(good.size() - 1), "truncated in block 6"},
+        {"block damaged", with(headerSize + 14, good[headerSize + 14] ^ 0x40),
+         "block 1 is damaged (it does not unpack)"},
+        {"wrong checksum", with(headerSize + 8, good[headerSize + 8] ^ 1),
+         "block 1 is damaged (checksum)"},
+        {"no clock first", noClock, "damaged: it does not begin with the clock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(errorOf(c.bytes), c.error);
+    }
+}
+
+namespace {
+
+// A game from power-on on a replay host, with a blank screen.
+struct ReplayMachine {
+    std::shared_ptr<ReplayHost> host;
+    Screen screen;
+    std::unique_ptr<Toolbox> tb;
+    std::unique_ptr<Game> game;
+
+    void build(std::shared_ptr<ReplayHost> h) {
+        host = std::move(h);
+        tb = std::make_unique<Toolbox>(host, screen);
+        game = std::make_unique<Game>(*tb);
+    }
+};
+
+struct Stop {};
+
+// Forty seconds of a one-player game: started at 38 s, a shot every second, two
+// screenshots asked for, "q" at the end.
+struct RecordedGame {
+    std::vector<uint8_t> file = Replay::header(Replay::Facts{});
+    Replay::BlockWriter blocks;
+    std::shared_ptr<RecordingHost> recording; // in front of the scripted host
+    ScriptedGame<> m{[this](std::shared_ptr<ScriptHost> script, const Screen& screen) {
+        recording = std::make_shared<RecordingHost>(
+            std::move(script), screen, [this](RecordingHost::Chunk c) {
+                const std::vector<uint8_t> b = blocks.block(c.body);
+                file.insert(file.end(), b.begin(), b.end());
+                for (auto& shot : c.shots) shot.deliver(shot.bits);
+            });
+        return recording;
+    }};
+    std::vector<Screen::Bits> shots;
+    Screen::Bits end{};
+    int64_t score = 0;
+
+    RecordedGame() {
+        ScriptHost* script = m.host.get();
+        script->onQuit = [] { throw Stop{}; };
+        script->at(1.0, ScriptHost::click(Point(256, 150)));
+        script->at(38.0, ScriptHost::click(Point(196, 329)));
+        for (int i = 0; i < 30; ++i)
+            script->at(42.0 + i, ScriptHost::moveMouse(Point(100 + 10 * i, 120)),
+                       ScriptHost::click(Point(100 + 10 * i, 120)));
+        for (double t : {20.0, 55.0})
+            script->at(t, ScriptHost::call([this](ScriptHost&) {
+                           recording->requestScreenshot(
+                               [this](const Screen::Bits& b) { shots.push_back(b); });
+                       }));
+        script->at(75.0, ScriptHost::key("q"));
+        try {
+            m.game.run();
+        } catch (const Stop&) {
+        }
+        m.screen.snapshot(end);
+        score = m.game.gScore1;
+    }
+};
+
+const RecordedGame& recorded() {
+    static const RecordedGame game;
+    return game;
+}
+
+struct Replayed {
+    ReplayMachine m;
+    std::vector<Screen::Bits> shots;
+    std::optional<ReplayHost::Ending> ending;
+
+    explicit Replayed(Replay::File file) {
+        ReplayHost::Hooks hooks;
+        hooks.onScreenshot = [this](int64_t) {
+            shots.emplace_back();
+            m.screen.snapshot(shots.back());
+        };
+        hooks.onEnd = [this](const ReplayHost::Ending& e) {
+            ending = e;
+            throw Stop{};
+        };
+        m.build(std::make_shared<ReplayHost>(std::move(file), std::move(hooks)));
+        try {
+            m.game->run();
+        } catch (const Stop&) {
+        }
+    }
+    Screen::Bits screen() const {
+        Screen::Bits b;
+        m.screen.snapshot(b);
+        return b;
+    }
+};
+
+Replay::File fileOf(const std::vector<uint8_t>& bytes) {
+    auto read = Replay::read(bytes);
+    if (auto* error = std::get_if<std::string>(&read)) ADD_FAILURE() << *error;
+    return std::get<Replay::File>(read);
+}
+
+} // namespace
+
+TEST(ReplayGame, AReplayShowsTheRecordedScreenshotsAndEndAndGetsTheScore) {
+    const RecordedGame& r = recorded();
+    ASSERT_EQ(r.shots.size(), 2u);
+    ASSERT_GT(r.score, 0); // the game was played
+    const Replay::File file = fileOf(r.file);
+    EXPECT_TRUE(file.complete);
+    EXPECT_EQ(file.shots, 2);
+    EXPECT_NEAR(file.seconds, 75.0, 0.1);
+
+    Replayed p(file);
+    ASSERT_TRUE(p.ending);
+    EXPECT_EQ(p.ending->describe(), "ok");
+    EXPECT_EQ(p.m.game->gScore1, r.score);
+    EXPECT_TRUE(p.screen() == r.end);
+    ASSERT_EQ(p.shots.size(), 2u);
+    EXPECT_TRUE(p.shots[0] == r.shots[0]);
+    EXPECT_TRUE(p.shots[1] == r.shots[1]);
+    EXPECT_FALSE(r.shots[0] == r.shots[1]);
+}
+
+// The records as they were, one of them changed.
+TEST(ReplayGame, AGameThatAsksForWhatTheRecordingLacksEndsTheReplayThere) {
+    const Replay::File file = fileOf(recorded().file);
+    std::vector<Record> records = recordsOf(file);
+    auto rewritten = [&](auto change) {
+        std::vector<Record> changed = records;
+        change(changed);
+        Replay::Encoder e;
+        Replay::BlockWriter blocks;
+        for (const Record& r : changed) e.add(r);
+        std::vector<uint8_t> bytes = Replay::header(Replay::Facts{});
+        const std::vector<uint8_t> b = blocks.block(e.take());
+        bytes.insert(bytes.end(), b.begin(), b.end());
+        return fileOf(bytes);
+    };
+    auto firstOf = [&](Kind kind) {
+        return static_cast<size_t>(std::find_if(records.begin(), records.end(),
+                                                [&](const Record& r) { return r.kind == kind; }) -
+                                   records.begin());
+    };
+    const size_t read = firstOf(Kind::fileRead);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<Record>&)> change;
+        std::string ending;
+    };
+    const std::vector<Case> cases = {
+        {"a read turned into a volume",
+         [&](std::vector<Record>& r) { r[read] = Record::numbered(Kind::volume, 3); },
+         "desync call=" + std::to_string(read + 1) + " expected=soundVolume got=readFile"},
+        {"cut off after the read", [&](std::vector<Record>& r) { r.resize(read + 1); }, "cut"},
+        {"no quit at the end",
+         [&](std::vector<Record>& r) { r.back() = Record::numbered(Kind::volume, 1); },
+         "desync call=" + std::to_string(records.size() - 2) + " expected=soundVolume got=quit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Replayed p(rewritten(c.change));
+        ASSERT_TRUE(p.ending);
+        EXPECT_EQ(p.ending->describe(), c.ending);
+    }
+}
