@@ -15,6 +15,7 @@
 #include "Platform.h"
 #include "quickdraw/Png.h"
 #include "replay/Replay.h"
+#include "toolbox/TickClock.h"
 
 namespace {
 constexpr const char* zoomKey = "Zoom";
@@ -197,11 +198,14 @@ AppDelegate::Clock::time_point AppDelegate::nextTick(Clock::time_point after) co
 
 AppDelegate::Clock::time_point AppDelegate::tickAfter(Clock::time_point origin,
                                                       Clock::time_point after) {
-    const auto period = std::chrono::duration_cast<Clock::duration>(tickPeriod);
-    const auto since = after - origin;
-    const auto ticks =
-        since.count() <= 0 ? 0 : (since.count() + period.count() - 1) / period.count();
-    return origin + ticks * period;
+    const auto startOf = [origin](int64_t tick) {
+        return origin + std::chrono::ceil<Clock::duration>(
+                            std::chrono::duration<double>(TickClock::startOf(tick)));
+    };
+    if (after <= origin) return origin;
+    int64_t tick = TickClock::ticksIn(std::chrono::duration<double>(after - origin).count());
+    while (startOf(tick) < after) ++tick; // past the moment's own tick, if rounding left it
+    return startOf(tick);
 }
 
 // While a replay is watched, the player's input is the program's only: its commands,

@@ -39,8 +39,6 @@ public:
     static constexpr size_t gameStackBytes = 8 * 1024 * 1024;
     static constexpr auto captureInterval = std::chrono::seconds(3);
     static constexpr Point autoClickPoint{256, 150};
-    // The game's tick, 1/60 s.
-    static constexpr std::chrono::duration<int64_t, std::ratio<1, 60>> tickPeriod{1};
 
     // Without --record or --replay in `options`, the run is recorded into Replays/.
     explicit AppDelegate(GameMain gameMain, ReplayOptions options = {});
@@ -58,7 +56,8 @@ public:
     static double autoClickDelay(const char* text);
 
     using Clock = std::chrono::steady_clock;
-    // The first tick boundary (origin + n ticks) at or after `after`.
+    // The first start of a tick (TickClock's, from origin) at or after `after`, rounded
+    // up to the clock's resolution.
     static Clock::time_point tickAfter(Clock::time_point origin, Clock::time_point after);
 
 private:

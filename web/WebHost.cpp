@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "toolbox/TickClock.h"
+
 namespace {
 // The page's storage is shared by every page of its origin: our keys carry our name.
 std::string storageKey(const std::string& name) { return "Kiv Tesmarok/" + name; }
@@ -36,13 +38,13 @@ double WebHost::now() { return emscripten_get_now() / 1000.0; }
 // sleeping to just past the next tick wakes the game once a tick, not every 4 ms (the
 // browser's shortest repeated wait).
 void WebHost::idle() {
-    const double ticks = (now() - startedAt) * ticksPerSecond;
-    const auto tick = static_cast<int64_t>(std::floor(ticks));
+    const double elapsed = now() - startedAt;
+    const int64_t tick = TickClock::ticksIn(elapsed);
     if (tick != lastTick && tickHook) {
         lastTick = tick;
         tickHook();
     }
-    const double untilNext = (static_cast<double>(tick) + 1.0 - ticks) / ticksPerSecond;
+    const double untilNext = TickClock::untilNextTick(elapsed);
     emscripten_sleep(static_cast<unsigned>(std::ceil(untilNext * 1000.0)) + 1);
 }
 

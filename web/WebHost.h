@@ -35,8 +35,6 @@ public:
     void quit() override;
 
 private:
-    static constexpr double ticksPerSecond = 60.0;
-
     const double startedAt = now(); // seconds
     int64_t lastTick = -1;          // the tick the hook last ran in
     std::function<void()> tickHook;

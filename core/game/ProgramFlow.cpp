@@ -2,10 +2,10 @@
 // waves for one or two players, the setting-up of a wave and its per-tick loop, and the
 // clock task that keeps the game's own time.
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "game/Game.h"
+#include "toolbox/TickClock.h"
 
 namespace {
 constexpr Rect wholeScreenPin = Rect(0, 0, 511, 341);
@@ -21,7 +21,7 @@ void Game::run() {
 // started, as the classic tick count was. The generator clears the sign bit and works
 // modulo 2^31 - 1, so seeds of 0 and 0x7FFFFFFF would hold it at 0 for good.
 int32_t Game::ClockSeed(double seconds) {
-    const auto ticks = static_cast<int64_t>(std::floor(seconds * 60.0));
+    const int64_t ticks = TickClock::ticksIn(seconds);
     const auto seed = static_cast<int32_t>(static_cast<uint32_t>(ticks));
     const int32_t kept = seed & 0x7FFFFFFF;
     return kept == 0 || kept == 0x7FFFFFFF ? 1 : seed;

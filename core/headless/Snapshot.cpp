@@ -17,6 +17,7 @@
 #include "quickdraw/Png.h"
 #include "sound/FTSound.h"
 #include "sound/Wav.h"
+#include "toolbox/TickClock.h"
 
 namespace Snapshot {
 
@@ -105,7 +106,7 @@ void scheduleRecording(World& w, const std::string& path, double start) {
     auto samples = std::make_shared<std::vector<float>>();
     samples->reserve(ticks * perTick);
     for (size_t i = 0; i < ticks; ++i)
-        w.host->at(start + static_cast<double>(i) / 60.0,
+        w.host->at(start + TickClock::startOf(static_cast<int64_t>(i)),
                    ScriptHost::call([&sound = w.tb.sound(), samples, path](ScriptHost&) {
                        const size_t at = samples->size();
                        samples->resize(at + perTick);

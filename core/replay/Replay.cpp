@@ -114,14 +114,9 @@ private:
     size_t at_;
 };
 
-double clockAt(double origin, int64_t tick) {
-    return origin + (static_cast<double>(tick) + 0.5) / static_cast<double>(ticksPerSecond);
-}
+double clockAt(double origin, int64_t tick) { return origin + TickClock::middleOf(tick); }
 
-int64_t tickOf(double origin, double seconds) {
-    return static_cast<int64_t>(
-        std::floor((seconds - origin) * static_cast<double>(ticksPerSecond)));
-}
+int64_t tickOf(double origin, double seconds) { return TickClock::ticksIn(seconds - origin); }
 
 const char* callName(Record::Kind kind) {
     switch (kind) {
@@ -525,7 +520,7 @@ std::optional<std::string> checkRecords(File& f) {
         }
         if (++sinceTick > maxCallsPerTick) return std::string("damaged: the clock stands still");
     }
-    f.seconds = static_cast<double>(tick) / static_cast<double>(ticksPerSecond);
+    f.seconds = TickClock::startOf(tick);
     return std::nullopt;
 }
 

@@ -16,6 +16,7 @@
 
 #include "replay/Replay.h"
 #include "toolbox/MacHost.h"
+#include "toolbox/TickClock.h"
 
 class ReplayHost : public MacHost {
 public:
@@ -44,7 +45,7 @@ public:
     ReplayHost(Replay::File file, Hooks hooks);
 
     int64_t tick() const { return tick_; }
-    double seconds() const { return static_cast<double>(tick_) / Replay::ticksPerSecond; }
+    double seconds() const { return TickClock::startOf(tick_); }
 
     // MacHost
     double now() override;

@@ -1,6 +1,8 @@
 // Toolbox.cpp — construction, the tick clock and the vertical-blank task queue.
 #include "toolbox/Toolbox.h"
 
+#include "toolbox/TickClock.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +25,7 @@ Toolbox::Toolbox(std::shared_ptr<MacHost> host, Screen& screen)
 Toolbox::~Toolbox() = default;
 
 void Toolbox::service() {
-    ticks_ = static_cast<int64_t>((host_->now() - start_) * 60.0);
+    ticks_ = TickClock::ticksIn(host_->now() - start_);
     while (serviced_ < ticks_) {
         ++serviced_;
         // A copy: tasks installed during the pass wait for the next one; tasks removed

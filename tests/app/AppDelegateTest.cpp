@@ -35,25 +35,29 @@ TEST(AppDelegate, TheAutomaticClickWaitsTheGivenSecondsOrOne) {
 }
 
 // The loop's pass keeps time with the toolbox's ticks, which count whole sixtieths of a
-// second from the toolbox's making.
+// second from the toolbox's making: the boundaries are the tick clock's, rounded up to
+// the nanosecond, so an hour of them ends on the hour instead of drifting early.
 TEST(AppDelegate, ThePassGoesToTheNextTickBoundaryNeverBackAndNeverCatchingUp) {
     using Clock = AppDelegate::Clock;
-    const Clock::time_point origin{std::chrono::seconds(1000)};
-    const auto tick = std::chrono::duration_cast<Clock::duration>(AppDelegate::tickPeriod);
+    using std::chrono::nanoseconds;
+    using std::chrono::seconds;
+    const Clock::time_point origin{seconds(1000)};
     struct Case {
         Clock::duration after;
         Clock::duration expected;
     };
     const Case cases[] = {
-        {Clock::duration(0), Clock::duration(0)}, // on a boundary: that one
-        {Clock::duration(1), tick},               // just past: the next
-        {tick - Clock::duration(1), tick},
-        {tick * 600 + Clock::duration(5), tick * 601},       // after a stall: the next to come
-        {-std::chrono::milliseconds(5), Clock::duration(0)}, // before the origin: tick 0
+        {nanoseconds(0), nanoseconds(0)},                   // on a boundary: that one
+        {nanoseconds(1), nanoseconds(16'666'667)},          // just past: the next
+        {nanoseconds(16'666'666), nanoseconds(16'666'667)}, // just before it
+        {nanoseconds(16'666'667), nanoseconds(16'666'667)},
+        {seconds(10) + nanoseconds(5), nanoseconds(10'016'666'667)}, // after a stall: the next
+        {seconds(3600) - nanoseconds(1), seconds(3600)},             // tick 216,000, on the hour
+        {seconds(3600), seconds(3600)},
+        {-std::chrono::milliseconds(5), nanoseconds(0)}, // before the origin: tick 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.after.count());
         EXPECT_EQ(AppDelegate::tickAfter(origin, origin + c.after), origin + c.expected);
     }
-    EXPECT_EQ(tick, std::chrono::nanoseconds(16'666'666));
 }
