@@ -4,17 +4,13 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <chrono>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "Platform.h"
-
-namespace {
-constexpr const char* volumeKey = "SpeakerVolume";
-}
+#include "host/SpeakerVolume.h"
 
 AppHost::AppHost(std::filesystem::path directory_, Preferences& preferences_)
     : directory(std::move(directory_)), preferences(preferences_) {}
@@ -26,11 +22,12 @@ void AppHost::idle() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// The stored value is used as it is, even outside 0-7; only our own writes clamp it.
-int64_t AppHost::soundVolume() { return preferences.integer(volumeKey).value_or(defaultVolume); }
+int64_t AppHost::soundVolume() {
+    return SpeakerVolume::heard(preferences.integer(SpeakerVolume::name));
+}
 
 void AppHost::setSoundVolume(int64_t volume) {
-    preferences.setInteger(volumeKey, std::clamp<int64_t>(volume, 0, 7));
+    preferences.setInteger(SpeakerVolume::name, SpeakerVolume::toStore(volume));
 }
 
 std::filesystem::path AppHost::pathFor(const std::string& name) const {

@@ -12,8 +12,6 @@
 
 class AppHost : public InputHost {
 public:
-    static constexpr int64_t defaultVolume = 5;
-
     // Files live in `directory`; the speaker volume is kept in `preferences`.
     AppHost(std::filesystem::path directory, Preferences& preferences);
 
@@ -28,7 +26,7 @@ public:
     double now() override;
     void idle() override;
     int64_t soundVolume() override;
-    // Clamped to 0-7 before it is stored.
+    // Kept in the preferences as every host keeps it (SpeakerVolume).
     void setSoundVolume(int64_t volume) override;
     std::optional<std::vector<uint8_t>> readFile(const std::string& name) override;
     bool writeFile(const std::string& name, const std::vector<uint8_t>& bytes) override;

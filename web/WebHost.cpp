@@ -3,19 +3,17 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "host/SpeakerVolume.h"
 #include "toolbox/TickClock.h"
 
 namespace {
 // The page's storage is shared by every page of its origin: our keys carry our name.
 std::string storageKey(const std::string& name) { return "Kiv Tesmarok/" + name; }
-
-constexpr const char* volumeName = "SpeakerVolume";
 
 // The page's storage (page.js); its failures are answers, never a throw.
 EM_JS(int, storageLength, (const char* key), { return Module.storageLength(UTF8ToString(key)); });
@@ -48,20 +46,16 @@ void WebHost::idle() {
     emscripten_sleep(static_cast<unsigned>(std::ceil(untilNext * 1000.0)) + 1);
 }
 
-// The stored value is used as it is, even outside 0-7; only our own writes clamp it.
 int64_t WebHost::soundVolume() {
-    const std::optional<std::vector<uint8_t>> text = readFile(volumeName);
-    int64_t value = 0;
-    if (!text) return defaultVolume;
-    const char* begin = reinterpret_cast<const char*>(text->data());
-    const char* end = begin + text->size();
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    return error == std::errc() && stop == end ? value : defaultVolume;
+    const std::optional<std::vector<uint8_t>> text = readFile(SpeakerVolume::name);
+    if (!text) return SpeakerVolume::standard;
+    return SpeakerVolume::heard(SpeakerVolume::parse(
+        std::string_view(reinterpret_cast<const char*>(text->data()), text->size())));
 }
 
 void WebHost::setSoundVolume(int64_t volume) {
-    const std::string text = std::to_string(std::clamp<int64_t>(volume, 0, 7));
-    writeFile(volumeName, std::vector<uint8_t>(text.begin(), text.end()));
+    const std::string text = std::to_string(SpeakerVolume::toStore(volume));
+    writeFile(SpeakerVolume::name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 std::optional<std::vector<uint8_t>> WebHost::readFile(const std::string& name) {

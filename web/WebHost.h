@@ -12,8 +12,6 @@
 
 class WebHost : public InputHost {
 public:
-    static constexpr int64_t defaultVolume = 5;
-
     // True once after each beep(); the audio callback then starts the alert tone.
     bool takeAlert();
     // Called at the first wait of every tick, before the game sleeps: the page's chance
@@ -23,7 +21,7 @@ public:
     double now() override;
     void idle() override;
     int64_t soundVolume() override;
-    // Clamped to 0-7 before it is stored.
+    // Kept in the page's storage as every host keeps it (SpeakerVolume).
     void setSoundVolume(int64_t volume) override;
     // None when the storage holds no such file; no bytes when it is refused or its text
     // does not decode.

@@ -10,6 +10,7 @@
 #include "Platform.h"
 #include "Preferences.h"
 #include "TempDirectory.h"
+#include "host/SpeakerVolume.h"
 
 namespace {
 std::span<const uint8_t> bytesOf(const std::string& text) {
@@ -63,7 +64,7 @@ TEST(Preferences, ADirectoryInPlaceOfTheFileKeepsTheDefaults) {
     Preferences prefs(file);
     EXPECT_EQ(prefs.integer("Zoom"), std::nullopt);
     AppHost host(dir.path, prefs);
-    EXPECT_EQ(host.soundVolume(), AppHost::defaultVolume);
+    EXPECT_EQ(host.soundVolume(), SpeakerVolume::standard);
     host.setSoundVolume(3);
     EXPECT_EQ(host.soundVolume(), 3) << "kept for this run";
     prefs.flush(); // the write has been tried
