@@ -1,28 +1,40 @@
 // KeyMap.cpp — the key codes of the keys that type no text.
 #include "KeyMap.h"
 
-std::optional<uint8_t> keyForKeycode(SDL_Keycode key) {
+#include "host/NamedKey.h"
+
+namespace {
+
+std::optional<NamedKey> namedKeyOf(SDL_Keycode key) {
     switch (key) {
     case SDLK_RETURN:
-        return 13;
+        return NamedKey::enter;
     case SDLK_BACKSPACE:
-        return 8;
+        return NamedKey::backspace;
     case SDLK_ESCAPE:
-        return 27;
+        return NamedKey::escape;
     case SDLK_KP_ENTER:
-        return 3;
+        return NamedKey::keypadEnter;
     // SDL's text input drops control characters, so the Tab character comes from here.
     case SDLK_TAB:
-        return 9;
+        return NamedKey::tab;
     case SDLK_LEFT:
-        return 28;
+        return NamedKey::left;
     case SDLK_RIGHT:
-        return 29;
+        return NamedKey::right;
     case SDLK_UP:
-        return 30;
+        return NamedKey::up;
     case SDLK_DOWN:
-        return 31;
+        return NamedKey::down;
     default:
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<uint8_t> keyForKeycode(SDL_Keycode key) {
+    const std::optional<NamedKey> named = namedKeyOf(key);
+    if (!named) return std::nullopt;
+    return namedKeyByte(*named);
 }

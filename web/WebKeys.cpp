@@ -4,22 +4,23 @@
 #include <array>
 #include <utility>
 
+#include "host/NamedKey.h"
 #include "host/TextKey.h"
 
 std::optional<uint8_t> keyForBrowserKey(std::string_view key, std::string_view code) {
-    if (code == "NumpadEnter") return 3;
-    static constexpr std::array<std::pair<std::string_view, uint8_t>, 9> named{{
-        {"Enter", 13},
-        {"Backspace", 8},
-        {"Escape", 27},
-        {"Tab", 9},
-        {"ArrowLeft", 28},
-        {"ArrowRight", 29},
-        {"ArrowUp", 30},
-        {"ArrowDown", 31},
-        {"Spacebar", 32}, // older browsers' name of the space bar
+    if (code == "NumpadEnter") return namedKeyByte(NamedKey::keypadEnter);
+    if (key == "Spacebar") return keyForText(" "); // older browsers' name of the space bar
+    static constexpr std::array<std::pair<std::string_view, NamedKey>, 8> named{{
+        {"Enter", NamedKey::enter},
+        {"Backspace", NamedKey::backspace},
+        {"Escape", NamedKey::escape},
+        {"Tab", NamedKey::tab},
+        {"ArrowLeft", NamedKey::left},
+        {"ArrowRight", NamedKey::right},
+        {"ArrowUp", NamedKey::up},
+        {"ArrowDown", NamedKey::down},
     }};
-    for (const auto& [name, byte] : named)
-        if (key == name) return byte;
+    for (const auto& [name, namedKey] : named)
+        if (key == name) return namedKeyByte(namedKey);
     return keyForText(key);
 }
