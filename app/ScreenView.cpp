@@ -6,7 +6,7 @@
 #include "KeyMap.h"
 
 ScreenView::ScreenView(Screen& screen_, AppHost& host_, SDL_Window* window_)
-    : screen(screen_), host(host_), window(window_) {
+    : host(host_), window(window_), composer(screen_) {
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr) {
@@ -131,24 +131,16 @@ void ScreenView::handleText(const SDL_TextInputEvent& event) {
 }
 
 bool ScreenView::tick() {
-    const int64_t change = screen.changeCount();
     const AppHost::CursorState cursor = host.cursorState();
-    if (!refresh.due(change, cursor.kind, clampToPin(cursor.mouse, cursor.pin))) return false;
-    compose(mouseInside || cursorAlways ? std::optional(cursor) : std::nullopt);
+    if (!composer.due(cursor)) return false;
+    composer.compose(cursorShown() ? std::optional(cursor) : std::nullopt, about);
     draw();
     return true;
 }
 
-void ScreenView::compose(const std::optional<AppHost::CursorState>& cursor) {
-    screen.snapshot(bits);
-    if (aboutShown()) drawAboutBox(bits, about);
-    if (cursor) drawCursor(bits, cursor->kind, clampToPin(cursor->mouse, cursor->pin));
-}
-
 const Screen::Bits& ScreenView::picture(bool withCursor) {
-    compose(withCursor && (mouseInside || cursorAlways) ? std::optional(host.cursorState())
-                                                        : std::nullopt);
-    return bits;
+    return composer.compose(
+        withCursor && cursorShown() ? std::optional(host.cursorState()) : std::nullopt, about);
 }
 
 void ScreenView::draw() {
@@ -156,7 +148,7 @@ void ScreenView::draw() {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-    expandToPixels(bits, static_cast<uint32_t*>(pixels), pitch / 4);
+    expandToPixels(composer.picture(), static_cast<uint32_t*>(pixels), pitch / 4);
     SDL_UnlockTexture(texture);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);

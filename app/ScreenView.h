@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "AppHost.h"
+#include "host/PictureComposer.h"
 #include "host/ScreenPicture.h"
 #include "quickdraw/Screen.h"
 
@@ -31,9 +32,9 @@ public:
     // and then answers true.
     bool tick();
     // The picture last composed (drawn or captured).
-    const Screen::Bits& shown() const { return bits; }
+    const Screen::Bits& shown() const { return composer.picture(); }
     // Makes the next tick redraw.
-    void invalidate() { refresh.invalidate(); }
+    void invalidate() { composer.invalidate(); }
     // The cursor is drawn also while the mouse is away (a watched replay moves it).
     void drawCursorAlways() { cursorAlways = true; }
     // The About box over the picture until a click or Esc closes it; the game and the
@@ -59,17 +60,15 @@ private:
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleKey(const SDL_KeyboardEvent& event);
     void handleText(const SDL_TextInputEvent& event);
-    void compose(const std::optional<AppHost::CursorState>& cursor);
+    bool cursorShown() const { return mouseInside || cursorAlways; }
     void draw();
 
-    Screen& screen;
     AppHost& host;
     SDL_Window* const window;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr; // 512 x 342 ARGB, streaming
-    RefreshCheck refresh;
+    SDL_Texture* texture = nullptr;          // 512 x 342 ARGB, streaming
     bool mouseInside = false;                // the cursor is drawn only then
     bool cursorAlways = false;               // ...or always
     std::span<const std::string_view> about; // the About box's lines; empty when closed
-    Screen::Bits bits{};                     // the picture being composed
+    PictureComposer composer;
 };

@@ -16,19 +16,20 @@
 #include "WebKeys.h"
 #include "game/Game.h"
 #include "host/AlertTone.h"
+#include "host/PictureComposer.h"
 #include "host/ScreenPicture.h"
 #include "sound/FTSound.h"
 #include "toolbox/Toolbox.h"
 
 namespace {
-// Made by main() before the game runs; they live until the page is closed.
+// The host and the sound are made by main() before the game runs; everything lives until
+// the page is closed.
 std::shared_ptr<WebHost> host;
-Screen* screen = nullptr;
+Screen screen;
 FTSound* sound = nullptr;
 
-RefreshCheck refresh;
+PictureComposer composer{screen};
 bool mouseInside = false;                                      // the cursor is drawn only then
-Screen::Bits bits{};                                           // the picture being composed
 Screen::Bits shown{};                                          // the picture on the canvas
 std::array<uint32_t, Screen::width * Screen::height> pixels{}; // RGBA bytes, as ImageData
 bool shownOnce = false; // until then the canvas is blank and every row is drawn
@@ -37,13 +38,8 @@ AlertTone alert;
 std::vector<float> soundBuffer;
 
 // The pixels' bytes are black 00 00 00 FF and white FF FF FF FF: ImageData's RGBA.
-uint32_t* expand(bool withCursor) {
-    screen->snapshot(bits);
-    if (withCursor) {
-        const InputHost::CursorState cursor = host->cursorState();
-        drawCursor(bits, cursor.kind, clampToPin(cursor.mouse, cursor.pin));
-    }
-    expandToPixels(bits, pixels.data(), Screen::width);
+uint32_t* expand(const Screen::Bits& picture) {
+    expandToPixels(picture, pixels.data(), Screen::width);
     return pixels.data();
 }
 
@@ -68,12 +64,12 @@ std::pair<int, int> changedRows(const Screen::Bits& a, const Screen::Bits& b) {
 // only the rows that changed are put on the canvas.
 void present() {
     const InputHost::CursorState cursor = host->cursorState();
-    if (!refresh.due(screen->changeCount(), cursor.kind, clampToPin(cursor.mouse, cursor.pin)))
-        return;
-    const uint32_t* picture = expand(mouseInside);
+    if (!composer.due(cursor)) return;
+    const Screen::Bits& bits = composer.compose(mouseInside ? std::optional(cursor) : std::nullopt);
+    const uint32_t* picture = expand(bits);
     const auto [top, bottom] =
         shownOnce ? changedRows(shown, bits) : std::pair(0, static_cast<int>(Screen::height));
-    shown = bits; // kept apart from `bits`, which a screenshot composes over in between
+    shown = bits; // kept apart from the composer's, which a screenshot composes over in between
     shownOnce = true;
     if (top < bottom) showPicture(picture, top, bottom);
 }
@@ -95,7 +91,7 @@ EMSCRIPTEN_KEEPALIVE void kt_pointer(int kind, int h, int v) {
 // The pointer entered (1) or left (0) the picture: the drawn cursor follows next tick.
 EMSCRIPTEN_KEEPALIVE void kt_pointer_inside(int inside) {
     mouseInside = inside != 0;
-    refresh.invalidate();
+    composer.invalidate();
 }
 
 // 1 when the key is the game's (the page then keeps it from the browser), else 0.
@@ -106,9 +102,9 @@ EMSCRIPTEN_KEEPALIVE int kt_key(const char* key, const char* code) {
 }
 
 // The frame buffer as it is, without the cursor (the screenshot).
-EMSCRIPTEN_KEEPALIVE uint32_t* kt_screen() { return expand(false); }
+EMSCRIPTEN_KEEPALIVE uint32_t* kt_screen() { return expand(composer.compose(std::nullopt)); }
 
-EMSCRIPTEN_KEEPALIVE double kt_change_count() { return static_cast<double>(screen->changeCount()); }
+EMSCRIPTEN_KEEPALIVE double kt_change_count() { return static_cast<double>(screen.changeCount()); }
 
 // The largest whole scale of the screen that fits a width and height (at least 1).
 EMSCRIPTEN_KEEPALIVE int kt_fit_scale(int width, int height) {
@@ -127,10 +123,8 @@ EMSCRIPTEN_KEEPALIVE float* kt_render(int count, double rate) {
 }
 
 int main() {
-    static Screen theScreen;
     host = std::make_shared<WebHost>();
-    static Toolbox toolbox(host, theScreen);
-    screen = &theScreen;
+    static Toolbox toolbox(host, screen);
     sound = &toolbox.sound();
     host->onTick(present);
     static Game game(toolbox);
