@@ -66,7 +66,7 @@ TEST(ReadScores, ReportsEachFailure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ScoresWorld w;
-        w.host->refuseWrites = c.refuseWrites;
+        w.host->refuseWrites(c.refuseWrites);
         if (c.fileExists) w.file() = std::vector<uint8_t>(c.size, 0x42);
         EXPECT_FALSE(w.game.ReadScores("KTscores"));
         EXPECT_EQ(w.game.gFileErr, c.fileErr);
@@ -211,7 +211,7 @@ TEST(RecordScore, AFailedWriteOffersRetryAndCancelKeepsTheTableInMemory) {
     ScoresWorld w;
     ASSERT_TRUE(w.game.ReadScores("KTscores"));
     const std::vector<uint8_t> created = w.file();
-    w.host->refuseWrites = true;
+    w.host->refuseWrites(true);
     w.answerName("ACE");
     AlertSpy spy;
     spyOnDialog(w, 0.6, spy);

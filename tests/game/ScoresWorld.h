@@ -2,7 +2,7 @@
 // the score file, on a scripted host whose writes can be refused.
 //
 //   ScoresWorld w;
-//   w.host->refuseWrites = true;
+//   w.host->refuseWrites(true);
 //   w.after(0.5, ScriptHost::dialogItem(1));   // half a second from now
 //   EXPECT_FALSE(w.game.FileErrorAlert());
 #pragma once
@@ -13,20 +13,10 @@
 #include "game/Game.h"
 #include "headless/ScriptHost.h"
 #include "headless/ScriptedGame.h"
+#include "support/Hosts.h"
 #include "toolbox/Dialog.h"
 
-class RefusingHost : public ScriptHost {
-public:
-    bool refuseWrites = false;
-    int64_t writes = 0; // attempts, refused or not
-
-    bool writeFile(const std::string& name, const std::vector<uint8_t>& bytes) override {
-        ++writes;
-        return !refuseWrites && ScriptHost::writeFile(name, bytes);
-    }
-};
-
-struct ScoresWorld : ScriptedGame<RefusingHost> {
+struct ScoresWorld : ScriptedGame<RefusingHost<>> {
     ScoresWorld() {
         game.gScoresName = "KTscores";
         setUpPlayfield();

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr double tick = 1.0 / 60.0;
 constexpr double gameLimit = 3000.0; // virtual seconds; a game without firing takes minutes
 
 // What the watcher saw of a game, tick by tick.
@@ -40,32 +39,29 @@ protected:
         w.host->at(0.5, ScriptHost::click(Point(256, 150))); // past the notice
     }
 
-    // Presses a start button at `at` and watches the game it starts until it ends.
+    // Presses a start button at `at` and watches the game it starts, tick by tick, until
+    // it ends.
     std::string play(Toolbox::Control* Game::*button, double at) {
         w.host->at(at, ScriptHost::call([this, button](ScriptHost& host) {
                        host.at(host.time(), ScriptHost::click(w.centreOf(*(g.*button))));
                    }));
-        watch(at);
+        w.host->onTick = [this] { watchTick(); };
         return w.runMain(gameLimit);
     }
 
-    void watch(double at) {
-        w.host->at(at, ScriptHost::call([this](ScriptHost& host) {
-                       if (g.gInGame != 0) {
-                           log.started = true;
-                           if (g.gWaveOn != 0 && log.lastWaveOn == 0)
-                               log.wavePlayers.push_back(g.gPlayer);
-                           if (g.gCitiesLeft1 == -1 && log.lastCities1 != -1) ++log.gameOvers1;
-                           if (g.gCitiesLeft2 == -1 && log.lastCities2 != -1) ++log.gameOvers2;
-                           log.lastWaveOn = g.gWaveOn;
-                           log.lastCities1 = g.gCitiesLeft1;
-                           log.lastCities2 = g.gCitiesLeft2;
-                           onTick(host);
-                       } else if (log.started) {
-                           throw GameStop{"game over"};
-                       }
-                       watch(host.time() + tick);
-                   }));
+    void watchTick() {
+        if (g.gInGame == 0) {
+            if (log.started) throw GameStop{"game over"};
+            return;
+        }
+        log.started = true;
+        if (g.gWaveOn != 0 && log.lastWaveOn == 0) log.wavePlayers.push_back(g.gPlayer);
+        if (g.gCitiesLeft1 == -1 && log.lastCities1 != -1) ++log.gameOvers1;
+        if (g.gCitiesLeft2 == -1 && log.lastCities2 != -1) ++log.gameOvers2;
+        log.lastWaveOn = g.gWaveOn;
+        log.lastCities1 = g.gCitiesLeft1;
+        log.lastCities2 = g.gCitiesLeft2;
+        onTick(*w.host);
     }
 
     void declineTheRead(const std::vector<uint8_t>& file);

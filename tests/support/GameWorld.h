@@ -1,5 +1,6 @@
 // GameWorld.h — a headless machine with the game on it, for game tests: a ScriptedGame
-// that a quit or a script ends, and where its pictures go.
+// that a quit or a script ends, with a hook once per tick (host->onTick), and where its
+// pictures go.
 //
 //   GameWorld w;              // host clock at 0 when the toolbox is built
 //   w.setUpPlayfield();       // what the main program does before its notice screen
@@ -18,13 +19,14 @@
 #include "headless/ScriptHost.h"
 #include "headless/ScriptedGame.h"
 #include "quickdraw/Png.h"
+#include "support/Hosts.h"
 
 // Thrown from a script (or onQuit) to end a game under test.
 struct GameStop {
     std::string why;
 };
 
-struct GameWorld : ScriptedGame<> {
+struct GameWorld : ScriptedGame<TickingHost<>> {
     // The host's clock reads `startTime` when the toolbox is built.
     explicit GameWorld(double startTime = 0.0) : ScriptedGame(startTime) {
         host->onQuit = [] { throw GameStop{"quit"}; };

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -30,6 +29,7 @@
 #include "headless/ScriptedGame.h"
 #include "quickdraw/Screen.h"
 #include "sound/FTSound.h"
+#include "support/Hosts.h"
 #include "toolbox/Dialog.h"
 #include "toolbox/Toolbox.h"
 
@@ -38,35 +38,10 @@ struct RunEnd {
     std::string why;
 };
 
-// A scripted host that calls onTick once for every tick of 1/60 s its clock enters,
-// from idle() (the game waits there, between its own steps). A write fails while
-// refuseWrite answers true.
-class TickingHost : public ScriptHost {
-public:
-    std::function<void()> onTick;
-    std::function<bool()> refuseWrite;
-
-    void idle() override {
-        ScriptHost::idle();
-        const auto tick = static_cast<int64_t>(std::floor(time() * 60.0));
-        if (tick == lastTick_) return;
-        lastTick_ = tick;
-        if (onTick) onTick();
-    }
-
-    bool writeFile(const std::string& name, const std::vector<uint8_t>& bytes) override {
-        if (refuseWrite && refuseWrite()) return false;
-        return ScriptHost::writeFile(name, bytes);
-    }
-
-private:
-    int64_t lastTick_ = -1;
-};
-
 // A whole headless machine with the game on it. The host's clock reads `startTime`
 // when the toolbox is built, which seeds the game's random numbers. Quitting and a
 // script's click on an item the open dialog lacks end the run by throwing RunEnd.
-struct GameMachine : ScriptedGame<TickingHost> {
+struct GameMachine : ScriptedGame<TickingHost<RefusingHost<>>> {
     explicit GameMachine(double startTime) : ScriptedGame(startTime) {
         host->onQuit = [] { throw RunEnd{"the game quit"}; };
         host->onBadDialogItem = [](int64_t dialog, int64_t item) {

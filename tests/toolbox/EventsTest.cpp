@@ -2,16 +2,16 @@
 // sequence and the file result codes.
 #include <gtest/gtest.h>
 
+#include "support/Hosts.h"
 #include "support/World.h"
 
 namespace {
 
 // A scripted host that counts the toolbox's calls and can refuse writes.
-class CountingHost : public ScriptHost {
+class CountingHost : public RefusingHost<> {
 public:
     int idles = 0;
     int cursorCalls = 0;
-    bool refuseWrites = false;
     void idle() override {
         ++idles;
         ScriptHost::idle();
@@ -19,9 +19,6 @@ public:
     void setCursor(CursorKind kind, const Rect& pin) override {
         ++cursorCalls;
         ScriptHost::setCursor(kind, pin);
-    }
-    bool writeFile(const std::string& name, const std::vector<uint8_t>& bytes) override {
-        return !refuseWrites && ScriptHost::writeFile(name, bytes);
     }
 };
 
@@ -144,6 +141,6 @@ TEST(Files, ResultCodes) {
     EXPECT_TRUE(missing.bytes.empty());
     EXPECT_EQ(w.tb.writeFile("KTscores", {1, 2, 3}), Toolbox::noErr);
     EXPECT_EQ(w.tb.readFile("KTscores").bytes, (std::vector<uint8_t>{1, 2, 3}));
-    w.host->refuseWrites = true;
+    w.host->refuseWrites(true);
     EXPECT_EQ(w.tb.writeFile("KTscores", {4}), -34);
 }

@@ -4,21 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "support/Hosts.h"
 #include "support/World.h"
 
 namespace {
-
-// A host whose clock the test sets by hand.
-class ManualClockHost : public ScriptHost {
-public:
-    double clock = 0;
-    int idles = 0;
-    double now() override { return clock; }
-    void idle() override {
-        ++idles;
-        clock += 1.0 / 600.0;
-    }
-};
 
 // A task that re-arms itself and counts its passes.
 struct EveryTick {

@@ -6,45 +6,27 @@
 
 #include <memory>
 
+#include "headless/ScriptedGame.h"
 #include "sound/FTSound.h"
+#include "support/Hosts.h"
+#include "toolbox/TickClock.h"
 
 namespace {
 
-// A host whose clock moves only when the test says so.
-class ClockHost : public MacHost {
-public:
-    double t = 0.0;
-    int64_t speakerVolume = 3;
-
-    double now() override { return t; }
-    void idle() override { t += 1.0 / 600.0; }
-    std::optional<HostEvent> takeEvent() override { return std::nullopt; }
-    void flushEvents() override {}
-    MouseState mouse() override { return {}; }
-    bool takeClick() override { return false; }
-    void setCursor(CursorKind, const Rect&) override {}
-    int64_t soundVolume() override { return speakerVolume; }
-    void setSoundVolume(int64_t volume) override { speakerVolume = volume; }
-    std::optional<std::vector<uint8_t>> readFile(const std::string&) override {
-        return std::nullopt;
-    }
-    bool writeFile(const std::string&, const std::vector<uint8_t>&) override { return false; }
-    void beep() override {}
-    void quit() override {}
-};
-
 class ToolboxSoundTest : public ::testing::Test {
 protected:
-    std::shared_ptr<ClockHost> host = std::make_shared<ClockHost>();
-    Screen screen;
-    Toolbox tb{host, screen};
+    ScriptedToolbox<ManualClockHost> machine;
+    ManualClockHost* host = machine.host.get();
+    Toolbox& tb = machine.tb;
     FTSound& sound = tb.sound();
     int64_t elapsed = 0;
+
+    void SetUp() override { host->setSoundVolume(3); }
 
     // Moves the clock to the middle of the tick n ticks on and services every pass.
     void runTicks(int64_t n) {
         elapsed += n;
-        host->t = (static_cast<double>(elapsed) + 0.5) / 60.0;
+        host->clock = TickClock::middleOf(elapsed);
         tb.service();
     }
 };
@@ -148,7 +130,7 @@ TEST_F(ToolboxSoundTest, SoundIOResultSaysWhetherSoundIsStillPlaying) {
 
 TEST_F(ToolboxSoundTest, SetSoundVolReachesTheHostAndTheGain) {
     tb.setSoundVol(5);
-    EXPECT_EQ(host->speakerVolume, 5);
+    EXPECT_EQ(host->soundVolume(), 5);
     EXPECT_EQ(sound.volume(), 5);
 
     // Voice 0 on the top of the square, the other three silent: 0.248… of full scale,
@@ -162,10 +144,10 @@ TEST_F(ToolboxSoundTest, SetSoundVolReachesTheHostAndTheGain) {
 
 TEST_F(ToolboxSoundTest, GetSoundVolRefreshesTheSynthesizersCopy) {
     EXPECT_EQ(sound.volume(), 0);
-    host->speakerVolume = 6;
+    host->setSoundVolume(6);
     EXPECT_EQ(tb.getSoundVol(), 6);
     EXPECT_EQ(sound.volume(), 6);
-    EXPECT_EQ(host->speakerVolume, 6);
+    EXPECT_EQ(host->soundVolume(), 6);
 }
 
 } // namespace
