@@ -1,13 +1,14 @@
 // FontFuzz.cpp — the font resource parser on any bytes: a malformed resource throws
 // FontError; a resource that parses measures and draws without reading out of bounds
-// (AddressSanitizer watches), and at 12 points its drawn advance equals its width.
-#include <cmath>
+// (AddressSanitizer watches), inks only its glyph box's rows, and at 12 points its drawn
+// advance equals its width (support/FontDrawCheck.h).
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "Check.h"
 #include "quickdraw/Font.h"
+#include "support/FontDrawCheck.h"
 
 namespace {
 
@@ -19,24 +20,10 @@ std::string everyCode() {
     return text + "\u00A9\u00E9";
 }
 
-// The rows a draw may ink: the glyph box, one more on each side for the outline ring,
-// and the underline just below the baseline.
-struct Rows {
-    int64_t top, bottom; // half-open
-};
-
 void drawChecked(const Font& font, const std::string& text, int64_t size, Style face) {
-    const Point at(0, 0);
-    const double k = static_cast<double>(size) / 12.0;
-    const auto top = static_cast<int64_t>(std::round(static_cast<double>(font.ascent()) * k));
-    const auto rows = static_cast<int64_t>(std::round(static_cast<double>(font.fRectHeight()) * k));
-    const Rows allowed{-top - 1, -top + rows + 1};
-    const int64_t advance = font.draw(text, size, face, at, [&](int64_t, int64_t v) {
-        const bool underline = face.contains(Style::underline) && v == at.v + 1;
-        fuzzCheck(underline || (v >= allowed.top && v < allowed.bottom),
-                  "a plotted row outside the glyph box");
-    });
-    if (size == 12) fuzzCheck(advance == font.width(text, size, face), "advance != width at 12");
+    const FontDrawFaults faults = fontDrawFaults(font, text, size, face);
+    fuzzCheck(faults.rowsOutside == 0, "a plotted row outside the glyph box");
+    fuzzCheck(!faults.advanceDiffers, "advance != width at 12");
 }
 
 } // namespace

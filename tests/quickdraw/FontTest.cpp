@@ -18,6 +18,7 @@
 
 #include "quickdraw/Font.h"
 #include "quickdraw/SystemResources.h"
+#include "support/FontDrawCheck.h"
 
 namespace {
 
@@ -448,9 +449,13 @@ TEST(FontParse, InconsistentTablesAreRefused) {
     }
 }
 
+// Every header word set to the values that break parsers: the font is refused, or it
+// draws inside its glyph box and advances by its width, as the fuzz target demands.
 TEST(FontParse, AnyHeaderValueEitherFailsOrDrawsSafely) {
     const std::vector<uint8_t> whole = systemFontBytes();
     const std::string text = printableAscii() + "\xC2\xA9\x01";
+    int64_t parsed = 0;
+    int64_t refused = 0;
     for (size_t at = 0; at < 26; at += 2) {
         for (int64_t value : {0x0000, 0x0001, 0x00FF, 0x7FFF, 0x8000, 0xFFFF}) {
             SCOPED_TRACE("word " + std::to_string(at) + " = " + std::to_string(value));
@@ -458,14 +463,22 @@ TEST(FontParse, AnyHeaderValueEitherFailsOrDrawsSafely) {
             putWord(odd, at, value);
             try {
                 const Font font(odd);
+                ++parsed;
                 for (int64_t size : {12, 48})
                     for (Style face :
-                         {Style(), Style{Style::bold, Style::outline, Style::underline}})
-                        font.draw(text, size, face, Point(0, 0), [](int64_t, int64_t) {});
+                         {Style(), Style{Style::bold, Style::outline, Style::underline}}) {
+                        SCOPED_TRACE("size " + std::to_string(size));
+                        const FontDrawFaults faults = fontDrawFaults(font, text, size, face);
+                        EXPECT_EQ(faults.rowsOutside, 0);
+                        EXPECT_FALSE(faults.advanceDiffers);
+                    }
             } catch (const FontError&) {
+                ++refused;
             }
         }
     }
+    EXPECT_GT(parsed, 0) << "some odd headers still make a font";
+    EXPECT_GT(refused, 0) << "and some are refused";
 }
 
 // The generator: a malformed glyph file is reported with its line and writes nothing.
