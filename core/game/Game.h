@@ -184,6 +184,8 @@ public:
     void PinCursor();
     void RefillCenter();
     [[noreturn]] void Quit();
+    // The Quit button and the "q" key: the cursor free on the whole screen, then Quit().
+    [[noreturn]] void QuitCommand();
     Toolbox::Control& ButtonFor(int64_t command);
     void FireAt(Point where);
     void Pause();

@@ -149,13 +149,12 @@ bool Game::DoMouseDown(const Toolbox::EventRecord& event) {
             SoundOn();
         }
         break;
-    case quitCommand:
-        tb.setCrsrPin(wholeScreenPin);
-        Quit();
     case setupCommand:
         SetupDialog();
         gAbort = 1;
         break;
+    case quitCommand:
+        QuitCommand();
     }
     return true;
 }
@@ -188,6 +187,7 @@ bool Game::DoKeyDown(const Toolbox::EventRecord& event) {
         SetVolume(key - '0');
         return true;
     }
+    if (key == 'q') QuitCommand();
     switch (key) {
     case ' ':
         Pause();
@@ -201,9 +201,6 @@ bool Game::DoKeyDown(const Toolbox::EventRecord& event) {
     case 'r':
         gAbort = 1;
         break;
-    case 'q':
-        tb.setCrsrPin(wholeScreenPin);
-        Quit();
     case 's':
         ToggleSound();
         break;
@@ -228,6 +225,11 @@ void Game::RefillCenter() {
     gCenterShown = n;
     side = 0;
     DrawAmmo(n, 250);
+}
+
+void Game::QuitCommand() {
+    tb.setCrsrPin(wholeScreenPin);
+    Quit();
 }
 
 void Game::Quit() {

@@ -1,8 +1,10 @@
 // MacHost.h — the one door from the core to the outside world: time, input, the
 // cursor, the speaker volume, files, the alert beep and quitting.
 //
-// Two hosts implement it: the scripted host (headless, virtual clock) and the desktop
-// host. The toolbox holds its host strongly; hosts refer back to the toolbox weakly.
+// Five hosts implement it: the scripted host (headless, virtual clock), the desktop host
+// (AppHost) and the page's (WebHost), both on the input hand-over of host/InputHost, and
+// the recording and replay hosts (core/replay), which stand in front of another host or
+// a file. The toolbox holds its host strongly; hosts refer back to the toolbox weakly.
 #pragma once
 
 #include <cstdint>
