@@ -1,17 +1,13 @@
-// AppDelegate.cpp — start-up, the main loop, the keyboard commands, captures and the
-// automatic click.
+// AppDelegate.cpp — start-up, the main loop and the keyboard commands.
 #include "AppDelegate.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string_view>
 #include <system_error>
 #include <thread>
 
-#include "LatencyProbe.h"
 #include "Platform.h"
 #include "quickdraw/Png.h"
 #include "replay/Replay.h"
@@ -49,35 +45,12 @@ std::filesystem::path userDataDirectory() {
     SDL_free(path);
     return directory;
 }
-
-// Written beside the file and renamed over it, so that a reader never sees half a
-// picture; not flushed to storage, as a lost capture costs nothing.
-void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::path partial = path;
-    partial += ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) return;
-    }
-    std::error_code ignored;
-    std::filesystem::rename(partial, path, ignored);
-}
 } // namespace
 
-AppDelegate::AppDelegate(GameMain gameMain_, ReplayOptions options_)
+AppDelegate::AppDelegate(GameMain gameMain_, ReplayOptions options_, DesktopAids aids_)
     : dataDirectory(userDataDirectory()), preferences(dataDirectory / "Preferences"),
       host(std::make_shared<AppHost>(dataDirectory, preferences)), gameMain(std::move(gameMain_)),
-      options(std::move(options_)) {}
-
-double AppDelegate::autoClickDelay(const char* text) {
-    const char* end = text + std::char_traits<char>::length(text);
-    double seconds = 0;
-    const auto [stop, error] = std::from_chars(text, end, seconds);
-    if (error != std::errc() || stop != end || !std::isfinite(seconds)) return 1.0;
-    return seconds;
-}
+      options(std::move(options_)), aids(std::move(aids_)) {}
 
 int64_t AppDelegate::zoomForDisplay(std::optional<SDL_Rect> usableArea) {
     if (!usableArea) return 2;
@@ -120,19 +93,11 @@ void AppDelegate::startUp() {
     setZoom(zoom);
     SDL_RaiseWindow(window);
     SDL_StartTextInput();
-    probe = LatencyProbe::fromEnvironment();
-    if (probe) host->onIdle([this] { probe->watchBoom(toolbox->sound()); });
-    sound = std::make_unique<SoundPlayer>(toolbox->sound(), host->alertRequest(), probe.get());
+    testAids = std::make_unique<TestAids>(aids, *host, toolbox->sound(), Clock::now());
+    sound = std::make_unique<SoundPlayer>(toolbox->sound(), host->alertRequest(),
+                                          SoundPlayer::Options{aids.audioLog, aids.tap},
+                                          testAids->probe());
     startGame();
-
-    const Clock::time_point now = Clock::now();
-    if (const char* directory = std::getenv("KT_CAPTURE")) {
-        captureDirectory = std::filesystem::path(directory);
-        nextCapture = now + captureInterval;
-    }
-    if (const char* delay = std::getenv("KT_AUTOCLICK"))
-        autoClickAt = now + std::chrono::duration_cast<Clock::duration>(
-                                std::chrono::duration<double>(autoClickDelay(delay)));
 }
 
 std::shared_ptr<MacHost> AppDelegate::gameHost() {
@@ -182,8 +147,8 @@ void AppDelegate::loop() {
         std::this_thread::sleep_until(tick + drawDelay);
         if (!moving) takeEvents();
         moving = view->tick();
-        if (moving && probe) probe->presented(view->shown());
-        runTimers(Clock::now());
+        if (moving) testAids->presented(view->shown());
+        testAids->run(Clock::now(), *view);
     }
 }
 
@@ -211,7 +176,7 @@ AppDelegate::Clock::time_point AppDelegate::tickAfter(Clock::time_point origin,
 // While a replay is watched, the player's input is the program's only: its commands,
 // and Esc or q to stop.
 void AppDelegate::dispatch(const SDL_Event& event) {
-    if (probe && event.type == SDL_MOUSEBUTTONDOWN) probe->click(event.button.timestamp);
+    testAids->pressed(event);
     if (event.type == SDL_QUIT)
         running = false;
     else if (event.type == SDL_KEYDOWN && command(event.key))
@@ -303,30 +268,4 @@ void AppDelegate::writeScreenshot(const Screen::Bits& bits, int64_t scale) {
     else
         std::printf("screenshot: could not write %s\n", path.string().c_str());
     std::fflush(stdout);
-}
-
-void AppDelegate::runTimers(Clock::time_point now) {
-    if (captureDirectory && now >= nextCapture) {
-        nextCapture += captureInterval;
-        capture();
-    }
-    if (autoClickAt && now >= *autoClickAt) {
-        autoClickAt.reset();
-        autoClick();
-    }
-}
-
-// The picture as shown, cursor included, at the window's scale. The directory is not
-// made and failures are silent; a failed picture uses up its number all the same.
-void AppDelegate::capture() {
-    const std::vector<uint8_t> png = pngBytes(view->picture(true), view->pixelScale());
-    ++captureCount;
-    char name[48];
-    std::snprintf(name, sizeof name, "app%02lld.png", static_cast<long long>(captureCount));
-    if (!png.empty()) writeBytes(*captureDirectory / name, png);
-}
-
-void AppDelegate::autoClick() {
-    host->mouseDown(autoClickPoint);
-    host->mouseUp(autoClickPoint);
 }

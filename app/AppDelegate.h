@@ -1,7 +1,7 @@
 // AppDelegate.h — the desktop program: SDL, the window with its screen view, the host
 // bridge, the sound output, the toolbox and the game on a thread of its own, the main
-// loop with its 60 Hz refresh, the program's keyboard commands (SDL has no menu bar),
-// and two aids switched on from the environment: KT_CAPTURE and KT_AUTOCLICK.
+// loop with its 60 Hz refresh and the program's keyboard commands (SDL has no menu bar);
+// the aids for tests and benchmarks the environment asks for are TestAids'.
 //
 //   auto* delegate = new AppDelegate([](Toolbox& tb) { std::make_unique<Game>(tb)->run(); });
 //   delegate->run(); // ends the process with status 0 when the program quits
@@ -20,13 +20,13 @@
 #include <string>
 
 #include "AppHost.h"
-#include "LatencyProbe.h"
 #include "Preferences.h"
 #include "ProgramEntry.h"
 #include "Recorder.h"
 #include "ReplayWatch.h"
 #include "ScreenView.h"
 #include "SoundPlayer.h"
+#include "TestAids.h"
 #include "quickdraw/Screen.h"
 #include "toolbox/Toolbox.h"
 
@@ -37,11 +37,10 @@ public:
 
     static constexpr const char* title = "Kiv Tesmarok";
     static constexpr size_t gameStackBytes = 8 * 1024 * 1024;
-    static constexpr auto captureInterval = std::chrono::seconds(3);
-    static constexpr Point autoClickPoint{256, 150};
 
-    // Without --record or --replay in `options`, the run is recorded into Replays/.
-    explicit AppDelegate(GameMain gameMain, ReplayOptions options = {});
+    // Without --record or --replay in `options`, the run is recorded into Replays/; `aids`
+    // are what the environment asks for (Environment.h).
+    explicit AppDelegate(GameMain gameMain, ReplayOptions options = {}, DesktopAids aids = {});
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
@@ -52,8 +51,6 @@ public:
     // The zoom for a first start: 2 when the display's usable area holds the window at
     // twice the size with room for a title bar (1024 x 724), else 1; 2 with no display.
     static int64_t zoomForDisplay(std::optional<SDL_Rect> usableArea);
-    // KT_AUTOCLICK's delay in seconds: a decimal number, or 1 for anything else.
-    static double autoClickDelay(const char* text);
 
     using Clock = std::chrono::steady_clock;
     // The first start of a tick (TickClock's, from origin) at or after `after`, rounded
@@ -79,9 +76,6 @@ private:
     void about();
     void saveScreenshot();
     void writeScreenshot(const Screen::Bits& bits, int64_t scale);
-    void runTimers(Clock::time_point now);
-    void capture();
-    void autoClick();
 
     const std::filesystem::path dataDirectory;
     Preferences preferences;
@@ -97,11 +91,7 @@ private:
     std::unique_ptr<ScreenView> view;
     std::unique_ptr<SoundPlayer> sound;
     bool running = true;
-    Clock::time_point tickOrigin;        // where the toolbox's tick 0 began
-    std::unique_ptr<LatencyProbe> probe; // KT_LATENCYLOG
-
-    std::optional<std::filesystem::path> captureDirectory; // KT_CAPTURE
-    int64_t captureCount = 0;
-    Clock::time_point nextCapture;
-    std::optional<Clock::time_point> autoClickAt; // KT_AUTOCLICK
+    Clock::time_point tickOrigin; // where the toolbox's tick 0 began
+    const DesktopAids aids;
+    std::unique_ptr<TestAids> testAids;
 };

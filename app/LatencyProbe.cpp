@@ -3,9 +3,9 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
 #include <sstream>
 
+#include "Environment.h"
 #include "Platform.h"
 #include "base/NumberText.h"
 #include "sound/FTSound.h"
@@ -13,30 +13,21 @@
 namespace {
 constexpr int64_t boomVoice = 0;
 
-Rect watchFromEnvironment() {
-    const Rect whole(0, 0, Screen::width, Screen::height);
-    const char* text = std::getenv("KT_LATENCYWATCH");
-    if (text == nullptr) return whole;
-    long long left = 0, top = 0, right = 0, bottom = 0;
-    if (std::sscanf(text, "%lld,%lld,%lld,%lld", &left, &top, &right, &bottom) != 4) return whole;
-    return Rect(left, top, right, bottom).intersection(whole);
-}
-
 // Voice 0's rate when it plays noise, else 0.
 int64_t noiseRate(const FTSound& sound) {
     return sound.wave(boomVoice) == FTSound::Wave::noise ? sound.rate(boomVoice) : 0;
 }
 } // namespace
 
-std::unique_ptr<LatencyProbe> LatencyProbe::fromEnvironment() {
-    const char* path = std::getenv("KT_LATENCYLOG");
-    if (path == nullptr) return nullptr;
+std::unique_ptr<LatencyProbe> LatencyProbe::open(const DesktopAids& aids) {
+    if (!aids.latencyLog) return nullptr;
+    const char* path = aids.latencyLog->c_str();
     std::FILE* file = std::fopen(path, "w");
     if (file == nullptr) {
         std::fprintf(stderr, "latency log: cannot write %s\n", path);
         return nullptr;
     }
-    return std::make_unique<LatencyProbe>(file, watchFromEnvironment());
+    return std::make_unique<LatencyProbe>(file, aids.latencyWatch);
 }
 
 LatencyProbe::LatencyProbe(std::FILE* file_, const Rect& watch_) : file(file_), watch(watch_) {}

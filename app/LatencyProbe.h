@@ -23,11 +23,12 @@
 #include "quickdraw/Screen.h"
 
 class FTSound;
+struct DesktopAids;
 
 class LatencyProbe {
 public:
     // The probe KT_LATENCYLOG asks for, or none.
-    static std::unique_ptr<LatencyProbe> fromEnvironment();
+    static std::unique_ptr<LatencyProbe> open(const DesktopAids& aids);
     LatencyProbe(std::FILE* file, const Rect& watch);
     ~LatencyProbe();
     LatencyProbe(const LatencyProbe&) = delete;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Environment.h"
 #include "headless/ReplayRun.h"
 #include "headless/Snapshot.h"
 
@@ -72,12 +73,13 @@ ReplayOptions replayOptionsOrExit(const Args& args) {
     return std::get<ReplayOptions>(options);
 }
 
-int programEntry(const Args& args, const std::function<int(const Args&)>& startDesktop) {
+int programEntry(const Args& args, const DesktopStart& startDesktop) {
+    const Environment environment = Environment::read();
     if (const std::optional<SnapshotRequest> request = snapshotRequest(args)) {
         const ReplayOptions options = replayOptionsOrExit(args);
         if (options.replay)
             ReplayRun::run({*options.replay, request->directory, request->scale, options.every});
-        Snapshot::run(request->directory, request->scale);
+        Snapshot::run(request->directory, request->scale, environment.snapshot);
     }
-    return startDesktop(args);
+    return startDesktop(args, environment.desktop);
 }

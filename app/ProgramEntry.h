@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+struct DesktopAids;
+
 struct SnapshotRequest {
     std::string directory;
     int scale = 1;
@@ -34,6 +36,8 @@ std::variant<ReplayOptions, std::string> replayOptions(const std::vector<std::st
 // The options, or that line on standard error and the end of the process with status 2.
 ReplayOptions replayOptionsOrExit(const std::vector<std::string>& args);
 
-// Runs the chosen mode and returns the process's exit status.
-int programEntry(const std::vector<std::string>& args,
-                 const std::function<int(const std::vector<std::string>&)>& startDesktop);
+// Starts the desktop with the arguments and the environment's aids for it.
+using DesktopStart = std::function<int(const std::vector<std::string>&, const DesktopAids&)>;
+
+// Reads the environment, runs the chosen mode and returns the process's exit status.
+int programEntry(const std::vector<std::string>& args, const DesktopStart& startDesktop);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "AudioTap.h"
 #include "LatencyProbe.h"
@@ -37,15 +36,15 @@ float rootMeanSquare(const float* samples, size_t count) {
     return static_cast<float>(std::sqrt(sum / static_cast<double>(std::max<size_t>(count, 1))));
 }
 
-SoundPlayer::SoundPlayer(FTSound& sound_, std::atomic<bool>& alertRequest_, LatencyProbe* probe_)
-    : sound(sound_), alertRequest(alertRequest_), logging(std::getenv("KT_AUDIOLOG") != nullptr),
-      probe(probe_) {
+SoundPlayer::SoundPlayer(FTSound& sound_, std::atomic<bool>& alertRequest_, const Options& options,
+                         LatencyProbe* probe_)
+    : sound(sound_), alertRequest(alertRequest_), logging(options.log), probe(probe_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) open();
     if (device == 0) {
         std::fprintf(stderr, "audio engine: %s\n", SDL_GetError());
         return;
     }
-    if (const char* path = std::getenv("KT_TAP")) tap = AudioTap::open(path, rate);
+    if (options.tap) tap = AudioTap::open(*options.tap, rate);
     SDL_PauseAudioDevice(device, 0);
 }
 

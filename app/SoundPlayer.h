@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/AlertTone.h"
@@ -34,8 +35,15 @@ public:
     // Rate used when a device reports none.
     static constexpr int64_t fallbackRate = 44100;
 
+    // The aids for tests and benchmarks (KT_AUDIOLOG, KT_TAP).
+    struct Options {
+        bool log = false;               // a line on standard error for every buffer
+        std::optional<std::string> tap; // the mixed output recorded to this sound file
+    };
+
     // The probe, if any, is told of every render and of the device's buffer.
-    SoundPlayer(FTSound& sound, std::atomic<bool>& alertRequest, LatencyProbe* probe = nullptr);
+    SoundPlayer(FTSound& sound, std::atomic<bool>& alertRequest, const Options& options,
+                LatencyProbe* probe = nullptr);
     ~SoundPlayer();
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;

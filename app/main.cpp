@@ -10,7 +10,7 @@
 #include "game/Game.h"
 
 namespace {
-[[noreturn]] int startDesktop(const std::vector<std::string>& args) {
+[[noreturn]] int startDesktop(const std::vector<std::string>& args, const DesktopAids& aids) {
     const ReplayOptions options = replayOptionsOrExit(args);
     // The delegate and the game live until the process ends; run() ends it.
     auto* delegate = new AppDelegate(
@@ -18,7 +18,7 @@ namespace {
             auto game = std::make_unique<Game>(toolbox);
             game->run();
         },
-        options);
+        options, aids);
     delegate->run();
 }
 } // namespace

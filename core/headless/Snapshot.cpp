@@ -132,17 +132,6 @@ void scheduleProbes(World& w) {
 
 } // namespace
 
-Options Options::fromEnvironment() {
-    Options o;
-    o.noPlay = std::getenv("KT_NOPLAY") != nullptr;
-    o.debug = std::getenv("KT_DEBUG") != nullptr;
-    if (const char* wav = std::getenv("KT_WAV")) {
-        o.wavPath = wav;
-        o.wavStart = parseStart(std::getenv("KT_WAV_START"));
-    }
-    return o;
-}
-
 double parseStart(const char* text) {
     if (text == nullptr) return 0;
     const std::string_view s(text);
@@ -181,8 +170,6 @@ void dialogs(const fs::path& to, int64_t scale) {
     host.at(2.6, ScriptHost::dialogItem(2));
     g.FileErrorAlert();
 }
-
-void run(const fs::path& to, int64_t scale) { run(to, scale, Options::fromEnvironment()); }
 
 void run(const fs::path& to, int64_t scale, const Options& options) {
     std::error_code ignored;

@@ -2,7 +2,7 @@
 // and dialogs, writing PNG captures (and, on request, a WAV recording and diagnostic
 // lines on standard error) at fixed moments of virtual time.
 //
-//   Snapshot::run("out", 1);  // never returns; the process ends when the game quits
+//   Snapshot::run("out", 1, options);  // never returns; the process ends when the game quits
 #pragma once
 
 #include <cstdint>
@@ -12,14 +12,12 @@
 
 namespace Snapshot {
 
-// What the environment asks of a run.
+// What the environment asks of a run (read by the program's Environment).
 struct Options {
     bool noPlay = false;                // KT_NOPLAY: start no game
     bool debug = false;                 // KT_DEBUG: state and audio probe lines
     std::optional<std::string> wavPath; // KT_WAV: record 12 s of sound here
     double wavStart = 0;                // KT_WAV_START, seconds; 0 when not a number
-
-    static Options fromEnvironment();
 };
 
 // The virtual times of the audio probe lines.
@@ -29,7 +27,6 @@ inline constexpr double probeTimes[] = {2.0, 8.0, 15.0, 40.0, 45.0, 50.0};
 inline constexpr const char* playerName = "ZARA";
 
 // Phase 1, the dialogs, then phase 2, the game from power-on, to its quit.
-[[noreturn]] void run(const std::filesystem::path& to, int64_t scale);
 [[noreturn]] void run(const std::filesystem::path& to, int64_t scale, const Options& options);
 // Phase 1: the setup, name and file-error dialogs captured in a world of their own.
 void dialogs(const std::filesystem::path& to, int64_t scale);

@@ -1,5 +1,5 @@
 // AppDelegateTest.cpp — the delegate's two decisions that need no window: the zoom of a
-// first start and the delay of the automatic click.
+// first start and the loop's tick boundaries.
 #include <gtest/gtest.h>
 
 #include "AppDelegate.h"
@@ -18,19 +18,6 @@ TEST(AppDelegate, AFirstStartZoomsToTwoWhenTheDisplayHoldsIt) {
         SCOPED_TRACE(c.usable ? std::to_string(c.usable->w) + " x " + std::to_string(c.usable->h)
                               : "none");
         EXPECT_EQ(AppDelegate::zoomForDisplay(c.usable), c.zoom);
-    }
-}
-
-TEST(AppDelegate, TheAutomaticClickWaitsTheGivenSecondsOrOne) {
-    struct Case {
-        const char* text;
-        double seconds;
-    };
-    const Case cases[] = {{"2.5", 2.5}, {"3", 3.0},  {"0", 0.0},   {"word", 1.0}, {"", 1.0},
-                          {"2s", 1.0},  {" 2", 1.0}, {"inf", 1.0}, {"nan", 1.0},  {"-1", -1.0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(AppDelegate::autoClickDelay(c.text), c.seconds);
     }
 }
 

@@ -48,25 +48,25 @@ bool isLogLine(const std::string& line, size_t frames) {
            isShortestNumber(rms.substr(4)) && bufs == "bufs=1" && !(words >> extra);
 }
 
-// A device on SDL's disk driver writing into the test's directory, and the environment
-// variables the player reads, for the life of the fixture.
+// A device on SDL's disk driver writing into the test's directory, for the life of the
+// fixture, and the player's aids.
 struct SoundPlayerTest : ::testing::Test {
     TempDirectory dir;
     std::filesystem::path deviceFile = dir.path / "device.raw";
     FTSound sound;
     std::atomic<bool> alert{false};
+    SoundPlayer::Options options;
 
     SoundPlayerTest() {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", deviceFile.string().c_str(), 1);
     }
     ~SoundPlayerTest() override {
-        for (const char* name : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "KT_TAP", "KT_AUDIOLOG"})
-            unsetenv(name);
+        for (const char* name : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"}) unsetenv(name);
     }
 
     void playFor(std::chrono::milliseconds time) {
-        SoundPlayer player(sound, alert);
+        SoundPlayer player(sound, alert, options);
         ASSERT_TRUE(player.playing());
         EXPECT_EQ(player.sampleRate(), SoundPlayer::preferredRate);
         std::this_thread::sleep_for(time);
@@ -134,7 +134,7 @@ TEST_F(SoundPlayerTest, ABeepIsMixedIntoTheOutput) {
 
 TEST_F(SoundPlayerTest, TheTapRecordsWhatTheDevicePlayed) {
     const auto tapFile = dir.path / "tap.wav";
-    setenv("KT_TAP", tapFile.string().c_str(), 1);
+    options.tap = tapFile.string();
     playATone();
     playFor(std::chrono::milliseconds(300));
     const std::vector<float> played = floatsIn(deviceFile);
@@ -161,7 +161,7 @@ TEST_F(SoundPlayerTest, TheTapRecordsWhatTheDevicePlayed) {
 }
 
 TEST_F(SoundPlayerTest, ATapThatCannotBeOpenedLeavesTheSoundPlaying) {
-    setenv("KT_TAP", (dir.path / "missing" / "tap.wav").string().c_str(), 1);
+    options.tap = (dir.path / "missing" / "tap.wav").string();
     playATone();
     playFor(std::chrono::milliseconds(200));
     EXPECT_GT(rmsOf(floatsIn(deviceFile), 0, 2048), 0.05);
@@ -169,7 +169,7 @@ TEST_F(SoundPlayerTest, ATapThatCannotBeOpenedLeavesTheSoundPlaying) {
 }
 
 TEST_F(SoundPlayerTest, TheRenderLogHasOneLinePerBuffer) {
-    setenv("KT_AUDIOLOG", "", 1);
+    options.log = true;
     ::testing::internal::CaptureStderr();
     playATone();
     playFor(std::chrono::milliseconds(200));
@@ -189,7 +189,7 @@ TEST_F(SoundPlayerTest, WithoutADeviceItSaysSoAndStaysSilent) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     ::testing::internal::CaptureStderr();
     {
-        SoundPlayer player(sound, alert);
+        SoundPlayer player(sound, alert, options);
         EXPECT_FALSE(player.playing());
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("audio engine: ", 0), 0u);

@@ -1,0 +1,45 @@
+// Environment.cpp — the KT_* variables and the reading of their values.
+#include "Environment.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+Environment Environment::read() {
+    return read([](const char* name) -> const char* { return std::getenv(name); });
+}
+
+Environment Environment::read(const std::function<const char*(const char*)>& lookup) {
+    Environment e;
+    e.snapshot.noPlay = lookup("KT_NOPLAY") != nullptr;
+    e.snapshot.debug = lookup("KT_DEBUG") != nullptr;
+    if (const char* wav = lookup("KT_WAV")) {
+        e.snapshot.wavPath = wav;
+        e.snapshot.wavStart = Snapshot::parseStart(lookup("KT_WAV_START"));
+    }
+    if (const char* directory = lookup("KT_CAPTURE")) e.desktop.captureDirectory = directory;
+    if (const char* delay = lookup("KT_AUTOCLICK"))
+        e.desktop.autoClickDelay = autoClickDelay(delay);
+    if (const char* log = lookup("KT_LATENCYLOG")) e.desktop.latencyLog = log;
+    e.desktop.latencyWatch = latencyWatch(lookup("KT_LATENCYWATCH"));
+    e.desktop.audioLog = lookup("KT_AUDIOLOG") != nullptr;
+    if (const char* tap = lookup("KT_TAP")) e.desktop.tap = tap;
+    return e;
+}
+
+double autoClickDelay(const char* text) {
+    const char* end = text + std::char_traits<char>::length(text);
+    double seconds = 0;
+    const auto [stop, error] = std::from_chars(text, end, seconds);
+    if (error != std::errc() || stop != end || !std::isfinite(seconds)) return 1.0;
+    return seconds;
+}
+
+Rect latencyWatch(const char* text) {
+    const Rect whole(0, 0, Screen::width, Screen::height);
+    if (text == nullptr) return whole;
+    long long left = 0, top = 0, right = 0, bottom = 0;
+    if (std::sscanf(text, "%lld,%lld,%lld,%lld", &left, &top, &right, &bottom) != 4) return whole;
+    return Rect(left, top, right, bottom).intersection(whole);
+}

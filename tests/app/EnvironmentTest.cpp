@@ -1,0 +1,89 @@
+// EnvironmentTest.cpp — the KT_* variables: each reaches its one field, unset ones leave
+// the defaults, and the values that need reading are read as documented.
+#include "Environment.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+Environment readFrom(const std::map<std::string, std::string>& variables) {
+    return Environment::read([&](const char* name) -> const char* {
+        const auto found = variables.find(name);
+        return found == variables.end() ? nullptr : found->second.c_str();
+    });
+}
+
+} // namespace
+
+TEST(Environment, NothingSetAsksForNothing) {
+    const Environment e = readFrom({});
+    EXPECT_FALSE(e.snapshot.noPlay);
+    EXPECT_FALSE(e.snapshot.debug);
+    EXPECT_FALSE(e.snapshot.wavPath);
+    EXPECT_FALSE(e.desktop.captureDirectory);
+    EXPECT_FALSE(e.desktop.autoClickDelay);
+    EXPECT_FALSE(e.desktop.latencyLog);
+    EXPECT_EQ(e.desktop.latencyWatch, Rect(0, 0, Screen::width, Screen::height));
+    EXPECT_FALSE(e.desktop.audioLog);
+    EXPECT_FALSE(e.desktop.tap);
+}
+
+TEST(Environment, EveryVariableReachesItsField) {
+    const Environment e = readFrom({{"KT_NOPLAY", ""},
+                                    {"KT_DEBUG", "1"},
+                                    {"KT_WAV", "out.wav"},
+                                    {"KT_WAV_START", "40"},
+                                    {"KT_CAPTURE", "shots"},
+                                    {"KT_AUTOCLICK", "2.5"},
+                                    {"KT_LATENCYLOG", "lat.log"},
+                                    {"KT_LATENCYWATCH", "10,20,30,40"},
+                                    {"KT_AUDIOLOG", ""},
+                                    {"KT_TAP", "tap.flac"}});
+    EXPECT_TRUE(e.snapshot.noPlay) << "set, even to nothing";
+    EXPECT_TRUE(e.snapshot.debug);
+    EXPECT_EQ(e.snapshot.wavPath, "out.wav");
+    EXPECT_EQ(e.snapshot.wavStart, 40.0);
+    EXPECT_EQ(e.desktop.captureDirectory, std::filesystem::path("shots"));
+    EXPECT_EQ(e.desktop.autoClickDelay, 2.5);
+    EXPECT_EQ(e.desktop.latencyLog, "lat.log");
+    EXPECT_EQ(e.desktop.latencyWatch, Rect(10, 20, 30, 40));
+    EXPECT_TRUE(e.desktop.audioLog);
+    EXPECT_EQ(e.desktop.tap, "tap.flac");
+}
+
+TEST(Environment, TheWavStartCountsOnlyWithAWavFile) {
+    EXPECT_EQ(readFrom({{"KT_WAV_START", "40"}}).snapshot.wavStart, 0.0);
+}
+
+TEST(Environment, TheAutomaticClickWaitsTheGivenSecondsOrOne) {
+    struct Case {
+        const char* text;
+        double seconds;
+    };
+    const Case cases[] = {{"2.5", 2.5}, {"3", 3.0},  {"0", 0.0},   {"word", 1.0}, {"", 1.0},
+                          {"2s", 1.0},  {" 2", 1.0}, {"inf", 1.0}, {"nan", 1.0},  {"-1", -1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(autoClickDelay(c.text), c.seconds);
+    }
+}
+
+TEST(Environment, TheWatchedRectangleIsFourNumbersKeptOnTheScreen) {
+    const Rect whole(0, 0, Screen::width, Screen::height);
+    struct Case {
+        const char* text;
+        Rect watch;
+    };
+    const Case cases[] = {
+        {nullptr, whole},         {"1,2,3,4", Rect(1, 2, 3, 4)},
+        {"-5,-5,600,400", whole}, {"100,100,600,50", Rect(100, 100, 512, 50)},
+        {"1,2,3", whole},         {"a,b,c,d", whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text == nullptr ? "(unset)" : c.text);
+        EXPECT_EQ(latencyWatch(c.text), c.watch);
+    }
+}
