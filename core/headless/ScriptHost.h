@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "toolbox/MacHost.h"
+#include "toolbox/TickClock.h"
 
 class Dialog;
 class Toolbox;
@@ -74,7 +75,7 @@ public:
 
     Toolbox* toolbox = nullptr; // not owned: the toolbox owns this host
     std::map<std::string, std::vector<uint8_t>> files;
-    double idleStep = 1.0 / 600.0;
+    double idleStep = 1.0 / (10 * TickClock::rate); // ten idles a tick
     std::function<void()> onQuit = [] {};
     // What a dialogItem naming an item the open dialog lacks does; the default reports
     // the numbers on standard error and ends the run with status 2.
