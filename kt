@@ -1,19 +1,47 @@
 #!/usr/bin/env bash
-# kt — one command for everything: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS | package | format
+# kt — one command for everything: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS | package [--arch arm64] | format
 # Installs what a fresh Debian or Ubuntu machine lacks (apt-get, as root or through sudo),
 # then configures and builds with the CMake presets. Does nothing slow when all is in place.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# The lists, also in the README's "Dependencies": keep the two the same.
 BUILD_PACKAGES=(cmake g++ make pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
                 libsdl2-dev libsndfile1-dev)
 TEST_PACKAGES=(clang-format pngcheck python3 python3-pil python3-numpy sox xvfb xauth xdotool
                wmctrl openbox)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
-WEB_PACKAGES=(emscripten chromium)
+WEB_PACKAGES=(emscripten)
+# The page's tests and benchmark drive Debian's Chromium.
+WEB_TEST_PACKAGES=(chromium)
 # dpkg-shlibdeps (dpkg-dev) computes the package's dependencies; the rest check the package.
 PACKAGE_PACKAGES=(dpkg-dev file)
 PACKAGE_TEST_PACKAGES=(desktop-file-utils appstream lintian man-db)
+# The arm64 package (./kt package --arch arm64) and its check under qemu.
+ARM64_PACKAGES=(crossbuild-essential-arm64 zlib1g-dev:arm64 libsdl2-dev:arm64 qemu-user-static)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# apt-get, waiting up to ten minutes for the lock that another apt or dpkg (unattended
+# upgrades on a freshly booted machine) may hold: apt's DPkg::Lock::Timeout for dpkg's
+# lock; apt-get update, which does not wait for the package lists' lock, is tried again.
+LOCK_WAIT=600
+apt_get() {
+    DEBIAN_FRONTEND=noninteractive as_root apt-get -o DPkg::Lock::Timeout=$LOCK_WAIT "$@" >/dev/null
+}
+
+apt_update() {
+    local waited=0 errors
+    until errors=$(apt_get update 2>&1); do
+        grep -q 'Could not get lock' <<<"$errors" && [ $waited -lt $LOCK_WAIT ] ||
+            { echo "$errors" >&2; return 1; }
+        [ $waited -gt 0 ] || echo "kt: another apt holds the package lists; waiting for it" >&2
+        sleep 5
+        waited=$((waited + 5))
+    done
+}
 
 need_packages() {
     local missing=()
@@ -21,17 +49,14 @@ need_packages() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    echo "kt: installing ${missing[*]}" >&2
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null ||
-        { "${sudo[@]}" apt-get update >/dev/null && "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null; }
+    echo "kt: installing ${missing[*]} (waiting up to $((LOCK_WAIT / 60)) minutes for the package lock if another apt or dpkg holds it)" >&2
+    apt_get install -y --no-install-recommends "${missing[@]}" ||
+        { apt_update && apt_get install -y --no-install-recommends "${missing[@]}"; }
 }
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
-# Emscripten, Chromium, and node with npm (Debian's, unless a node is there already).
+# Emscripten, and node with npm (Debian's, unless a node is there already).
 web_tools() {
     need_packages "${WEB_PACKAGES[@]}"
     command -v node >/dev/null || need_packages nodejs
@@ -51,16 +76,34 @@ web_build() {
 # last that runs on the Node.js 18 of Debian 12); it uses the system's Chromium and never
 # downloads a browser. npm ci runs again whenever the lock file is newer than what it installed.
 web_driver() {
+    need_packages "${WEB_TEST_PACKAGES[@]}"
     [ web/node_modules/.package-lock.json -nt web/package-lock.json ] && return 0
     (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >/dev/null)
 }
 
-# Builds the Debian package and prints its path.
-package() {
-    need_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
-    build package >/dev/null
+# arm64's libraries beside the machine's own (dpkg's multiarch), once.
+arm64_architecture() {
+    dpkg --print-foreign-architectures | grep -qx arm64 && return 0
+    echo "kt: adding the arm64 architecture to dpkg for the cross build" >&2
+    as_root dpkg --add-architecture arm64
+    apt_update
+}
+
+# Builds the Debian package (of the preset: package, or package-arm64 cross-built) and
+# prints its path. Its time stamps are the last commit's, so it is the same bytes
+# wherever and whenever it is built.
+package() { # preset
+    need_packages "${PACKAGE_PACKAGES[@]}"
+    if [ "$1" = package-arm64 ]; then
+        arm64_architecture
+        need_packages cmake make pkg-config "${ARM64_PACKAGES[@]}"
+    else
+        need_packages "${BUILD_PACKAGES[@]}"
+    fi
+    build "$1" >/dev/null
     local log
-    log=$(cpack --preset package 2>&1) || { echo "$log" >&2; return 1; }
+    export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+    log=$(cpack --preset "$1" 2>&1) || { echo "$log" >&2; return 1; }
     sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' <<<"$log"
 }
 
@@ -91,9 +134,10 @@ test)
         build "$preset"
         ctest --preset "$preset"
     done
-    deb=$(package)
+    deb=$(package package)
     need_packages "${PACKAGE_TEST_PACKAGES[@]}"
     tests/package/check.sh "$deb" build/package
+    tests/package/arm64.sh "$(package package-arm64)"
     web_tools
     web_build
     web_driver
@@ -119,14 +163,21 @@ soak)
     exec build/soak/tests/test_game --gtest_filter=Soak.Hours --gtest_brief=1
     ;;
 package)
-    package
+    case "${2:-}" in
+    "") package package ;;
+    --arch)
+        [ "${3:-}" = arm64 ] || { echo "kt: package --arch: only arm64 can be cross-built" >&2; exit 2; }
+        package package-arm64
+        ;;
+    *) echo "usage: ./kt package [--arch arm64]" >&2; exit 2 ;;
+    esac
     ;;
 format)
     need_packages clang-format
     git ls-files '*.cpp' '*.h' | xargs clang-format -i
     ;;
 *)
-    echo "usage: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS [SEED] | package | format" >&2
+    echo "usage: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS [SEED] | package [--arch arm64] | format" >&2
     exit 2
     ;;
 esac

@@ -21,3 +21,6 @@ add_custom_command(
     VERBATIM)
 
 target_sources(kt_quickdraw PRIVATE ${KT_SYSTEM_FONT_SOURCE})
+
+# The version header (Version.h) beside the font.
+include(${CMAKE_CURRENT_LIST_DIR}/Version.cmake)
