@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Platform.h"
+#include "Version.h"
 #include "quickdraw/Png.h"
 #include "replay/Replay.h"
 #include "toolbox/TickClock.h"
@@ -27,7 +28,7 @@ constexpr auto drawDelay = std::chrono::microseconds(6000);
 // Five lines: who we are, then how to play. The system font has no en dash, so the
 // range of volumes is written with a hyphen.
 constexpr std::string_view credits[] = {
-    "Kiv Tesmarok 1.0",
+    Version::named,
     "Missile defence on a one-bit screen, for one or two players.",
     "",
     "Aim with the mouse and click to fire from the centre base.",

@@ -1,10 +1,14 @@
 // AudioTap.cpp — the ring between the audio thread and the file writer, and libsndfile.
+// A build without libsndfile (KT_SOUND_RECORDING off) opens no tap and says so.
 #include "AudioTap.h"
 
+#ifdef KT_SOUND_RECORDING
 #include <sndfile.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -21,10 +25,15 @@ std::string lowercase(std::string text) {
 }
 } // namespace
 
+#ifdef KT_SOUND_RECORDING
+
 struct AudioTap::File {
     SNDFILE* handle = nullptr;
     ~File() {
         if (handle != nullptr) sf_close(handle);
+    }
+    void write(const float* samples, size_t count) {
+        sf_writef_float(handle, samples, static_cast<sf_count_t>(count));
     }
 };
 
@@ -51,6 +60,22 @@ std::unique_ptr<AudioTap> AudioTap::open(const std::string& path, int64_t sample
     return std::unique_ptr<AudioTap>(new AudioTap(std::move(file), ringCapacity));
 }
 
+#else
+
+struct AudioTap::File {
+    void write(const float*, size_t) {}
+};
+
+int AudioTap::formatFor(const std::string&) { return 0; }
+
+std::unique_ptr<AudioTap> AudioTap::open(const std::string&, int64_t) {
+    std::fprintf(stderr, "kiv-tesmarok: KT_TAP: this build cannot record sound (it was made "
+                         "without libsndfile)\n");
+    return nullptr;
+}
+
+#endif
+
 AudioTap::AudioTap(std::unique_ptr<File> file_, size_t capacity)
     : file(std::move(file_)), ring(capacity), writer([this] { writeLoop(); }) {}
 
@@ -75,8 +100,8 @@ bool AudioTap::drain() {
     // Two pieces at most: up to the end of the ring, then from its start.
     const size_t mask = ring.size() - 1;
     const size_t first = std::min(h - t, ring.size() - (t & mask));
-    sf_writef_float(file->handle, ring.data() + (t & mask), static_cast<sf_count_t>(first));
-    sf_writef_float(file->handle, ring.data(), static_cast<sf_count_t>(h - t - first));
+    file->write(ring.data() + (t & mask), first);
+    file->write(ring.data(), h - t - first);
     tail.store(h, std::memory_order_release);
     return true;
 }

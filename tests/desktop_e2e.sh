@@ -12,9 +12,8 @@
 set -euo pipefail
 : "${KT_PROGRAM:?KT_PROGRAM must name the program}"
 : "${KT_BINARY_DIR:?KT_BINARY_DIR must name the build directory}"
-for tool in Xvfb xdotool wmctrl openbox; do
-    command -v "$tool" >/dev/null || { echo "desktop_e2e: $tool is needed (./kt test installs it)" >&2; exit 1; }
-done
+source "$(dirname "$0")/tools/needs.sh"
+needs Xvfb xauth xdotool wmctrl openbox python3:PIL python3:numpy
 PYTHON=/usr/bin/python3
 
 keep="$KT_BINARY_DIR/desktop_e2e"

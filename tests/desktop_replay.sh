@@ -5,6 +5,8 @@
 # recording's pace and outcome whatever the player clicks, F12 works while watching,
 # Esc and q end it, and watching writes no replay.
 set -euo pipefail
+source "$(dirname "$0")/tools/needs.sh"
+needs Xvfb xdotool
 : "${KT_PROGRAM:?KT_PROGRAM must name the program}"
 : "${KT_SOURCE_DIR:?KT_SOURCE_DIR must name the source tree}"
 for tool in Xvfb xdotool; do

@@ -3,6 +3,8 @@
 # the WAV recording, the diagnostic lines, KT_NOPLAY, the golden images, and a second run
 # that must give every byte again.
 set -euo pipefail
+source "$(dirname "$0")/tools/needs.sh"
+needs pngcheck sox python3:PIL
 program=${KT_PROGRAM:?}
 src=${KT_SOURCE_DIR:?}
 tools=$src/tests/tools

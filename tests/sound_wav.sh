@@ -4,7 +4,8 @@
 # loudness, and the pitch of note 49.
 set -euo pipefail
 : "${KT_BINARY_DIR:?KT_BINARY_DIR must name the build directory}"
-command -v sox >/dev/null || { echo "sound_wav: sox is needed (./kt test installs it)" >&2; exit 1; }
+source "$(dirname "$0")/tools/needs.sh"
+needs sox
 
 # Its own copies, apart from those the SoundSamples tests write while this runs.
 dir="$KT_BINARY_DIR/sound_wav"

@@ -27,6 +27,8 @@ namespace Version {
 // The whole version: kiv-tesmarok --version, the package, the replay header.
 inline constexpr const char* number = \"@KT_VERSION@\";
 inline constexpr const char* program = \"kiv-tesmarok @KT_VERSION@\";
+// The program's name and version as the About box shows them.
+inline constexpr const char* named = \"Kiv Tesmarok @KT_VERSION@\";
 // What the game shows as its title (the notice screen, the title screen).
 inline constexpr const char* title = \"KIV TESMAROK @KT_TITLE_VERSION@\";
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Version.h"
 #include "game/Game.h"
 #include "toolbox/TickClock.h"
 
@@ -12,7 +13,7 @@ constexpr Rect wholeScreenPin = Rect(0, 0, 511, 341);
 } // namespace
 
 void Game::run() {
-    gTitle = "KIV TESMAROK 1.0";
+    gTitle = Version::title;
     gScoresName = "KTscores";
     KivTesmarok();
 }

@@ -6,6 +6,8 @@
 #include <array>
 #include <string_view>
 
+#include "Version.h"
+
 namespace Texts {
 
 // Under the title on the top lines (v 36).
@@ -17,7 +19,7 @@ inline constexpr std::string_view titleCredit = "Game and music by the Kiv Tesma
 // The notice screen: four lines about the program (v 75, 90, 105, 120), then three on
 // where its source lives and where problems go (v 142, 157, 172), then the prompt.
 inline constexpr std::array<std::string_view, 4> noticeAbout = {
-    "KIV TESMAROK 1.0",
+    Version::title,
     "An arcade game of missile defence",
     "This program is free: you may copy it",
     "and share it with anyone, free of charge.",

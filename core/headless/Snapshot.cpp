@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "Version.h"
 #include "base/NumberText.h"
 #include "game/Game.h"
 #include "headless/ScriptHost.h"
@@ -183,7 +184,7 @@ void run(const fs::path& to, int64_t scale, const Options& options) {
     w->host->at(120.0, ScriptHost::key("q"));
     if (options.wavPath) scheduleRecording(*w, *options.wavPath, options.wavStart);
     if (options.debug) scheduleProbes(*w);
-    w->game.gTitle = "KIV TESMAROK 1.0";
+    w->game.gTitle = Version::title;
     w->game.gScoresName = "KTscores";
     w->game.KivTesmarok();
 }

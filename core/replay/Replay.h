@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "Version.h"
 #include "toolbox/MacHost.h"
 #include "toolbox/TickClock.h"
 
@@ -23,7 +24,7 @@ namespace Replay {
 
 inline constexpr char magic[8] = {'K', 'T', 'R', 'E', 'P', 'L', 'A', 'Y'};
 inline constexpr uint16_t formatVersion = 1;
-inline constexpr const char* programVersion = "kiv-tesmarok 1.0";
+inline constexpr const char* programVersion = Version::program;
 inline constexpr int64_t ticksPerSecond = TickClock::ticksPerSecond;
 // The largest block a reader accepts, before and after compression.
 inline constexpr uint32_t maxBlockBytes = 16 * 1024 * 1024;

@@ -22,7 +22,7 @@ diff -u "$here/files.txt" "$work/files.txt" || fail "the package's files differ 
 
 # The control fields: the name, the version of project(VERSION), the section, the
 # architecture of the build machine, dependencies found by dpkg-shlibdeps (the libraries
-# of the game's window among them).
+# of the game's window among them, but not the sound recorder's).
 field() { dpkg-deb -f "$deb" "$1"; }
 version=$(sed -n 's/^project(KivTesmarok VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
 want="kiv-tesmarok $version games $(dpkg --print-architecture)"
@@ -31,6 +31,8 @@ got="$(field Package) $(field Version) $(field Section) $(field Architecture)"
 for library in libc6 libsdl2-2.0-0 zlib1g; do
     grep -q "\(^\|, \)$library " <<<"$(field Depends)" || fail "Depends lacks $library: $(field Depends)"
 done
+# KT_TAP's recorder is left out of the package, and its eight libraries with it.
+! grep -q libsndfile <<<"$(field Depends)" || fail "Depends has libsndfile: $(field Depends)"
 
 # lintian: nothing at all.
 got=$(lintian --pedantic --display-info --display-experimental "$deb" 2>/dev/null | grep -v '^N:' || true)

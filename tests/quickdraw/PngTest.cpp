@@ -39,6 +39,18 @@ Decoded decode(const fs::path& png) {
     return d;
 }
 
+// What of pngcheck and Debian's Python with PIL is not installed (./kt test installs both).
+std::string missingDecoders() {
+    std::string missing;
+    if (std::system("command -v pngcheck >/dev/null") != 0) missing += " pngcheck";
+    if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) missing += " python3-pil";
+    return missing;
+}
+
+#define SKIP_WITHOUT_DECODERS()                                                                    \
+    if (const std::string missing = missingDecoders(); !missing.empty())                           \
+    GTEST_SKIP() << "needs" << missing
+
 bool pngcheckAccepts(const fs::path& png) {
     return std::system(("pngcheck -q '" + png.string() + "' >/dev/null").c_str()) == 0;
 }
@@ -56,6 +68,7 @@ void drawTestPattern(Screen& screen) {
 } // namespace
 
 TEST(Png, PixelsRoundTripThroughARealDecoderAtEveryScale) {
+    SKIP_WITHOUT_DECODERS();
     Screen screen;
     drawTestPattern(screen);
     for (int64_t scale : {1, 2, 3}) {
@@ -79,6 +92,7 @@ TEST(Png, PixelsRoundTripThroughARealDecoderAtEveryScale) {
 }
 
 TEST(Png, RectangleBelowTheScreenComesOutWhite) {
+    SKIP_WITHOUT_DECODERS();
     Screen screen;
     screen.draw([](Screen::Bits& b) { b.fill(0xFF); });
     const fs::path file = scratch("below.png");

@@ -1,0 +1,15 @@
+# needs.sh — sourced by the shell tests: `needs TOOL...` ends the test as skipped (status
+# 77, CTest's SKIP_RETURN_CODE) with the reason when a program it runs is not installed;
+# a name like python3:PIL is a module of Debian's /usr/bin/python3.
+needs() {
+    local tool missing=()
+    for tool in "$@"; do
+        case "$tool" in
+        python3:*) /usr/bin/python3 -c "import ${tool#python3:}" 2>/dev/null || missing+=("$tool") ;;
+        *) command -v "$tool" >/dev/null || missing+=("$tool") ;;
+        esac
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "SKIP: $(basename "$0") needs ${missing[*]}, which ./kt test installs" >&2
+    exit 77
+}
