@@ -1,7 +1,7 @@
 # Version.cmake — the program's one version, project(VERSION) of the top CMakeLists.txt,
 # as KT_VERSION (1.0.0: --version, the package, the replay header, the metainfo, the
 # manual page) and KT_TITLE_VERSION (1.0: what the game's title screen and notice show),
-# and as the header <generated>/Version.h for the C++ code. The web build, a project of
+# and as the header "Version.h" (in <build>/generated) for the C++ code. The web build, a project of
 # its own, reads the same line of the top CMakeLists.txt.
 
 if(DEFINED KivTesmarok_VERSION)
@@ -34,3 +34,5 @@ inline constexpr const char* title = \"KIV TESMAROK @KT_TITLE_VERSION@\";
 
 } // namespace Version
 ")
+# Every layer sees it through the lowest one.
+target_include_directories(kt_base PUBLIC ${CMAKE_BINARY_DIR}/generated)
