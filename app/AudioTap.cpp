@@ -17,6 +17,11 @@ namespace {
 constexpr size_t ringCapacity = size_t{1} << 18;
 constexpr auto writerPause = std::chrono::milliseconds(20);
 
+} // namespace
+
+#ifdef KT_SOUND_RECORDING
+
+namespace {
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
         return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
@@ -24,8 +29,6 @@ std::string lowercase(std::string text) {
     return text;
 }
 } // namespace
-
-#ifdef KT_SOUND_RECORDING
 
 struct AudioTap::File {
     SNDFILE* handle = nullptr;
