@@ -58,10 +58,25 @@ int64_t AppDelegate::zoomForDisplay(std::optional<SDL_Rect> usableArea) {
     return usableArea->w >= 1024 && usableArea->h >= 724 ? 2 : 1;
 }
 
+bool AppDelegate::visibleDriver(const char* driver, const char* asked) {
+    const std::string_view name = driver != nullptr ? driver : "";
+    if (name != "offscreen" && name != "dummy") return !name.empty();
+    return asked != nullptr && name == asked;
+}
+
 void AppDelegate::run() {
     if (options.replay) replayFile = Replay::loadOrExit(*options.replay);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "kiv-tesmarok: %s\n", SDL_GetError());
+        std::fprintf(stderr, "kiv-tesmarok: no display to open the window on: %s\n",
+                     SDL_GetError());
+        std::exit(1);
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !visibleDriver(driver, std::getenv("SDL_VIDEODRIVER"))) {
+        std::fprintf(stderr,
+                     "kiv-tesmarok: no display to open the window on (SDL found only its "
+                     "\"%s\" driver, which SDL_VIDEODRIVER=%s would choose)\n",
+                     driver, driver);
         std::exit(1);
     }
     startUp();

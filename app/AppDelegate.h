@@ -51,6 +51,10 @@ public:
     // The zoom for a first start: 2 when the display's usable area holds the window at
     // twice the size with room for a title bar (1024 x 724), else 1; 2 with no display.
     static int64_t zoomForDisplay(std::optional<SDL_Rect> usableArea);
+    // Whether SDL's chosen video driver shows a window someone can see: its offscreen and
+    // dummy drivers, which SDL falls back to without a display, only when SDL_VIDEODRIVER
+    // (`asked`, may be null) names them.
+    static bool visibleDriver(const char* driver, const char* asked);
 
     using Clock = std::chrono::steady_clock;
     // The first start of a tick (TickClock's, from origin) at or after `after`, rounded

@@ -10,7 +10,7 @@ namespace {
 // The status of a program asked for what it was built without, as for a bad usage.
 constexpr int noDesktopStatus = 2;
 
-int refuseDesktop(const std::vector<std::string>&, const DesktopAids&) {
+int refuseDesktop(const ReplayOptions&, const DesktopAids&) {
     std::fputs("kiv-tesmarok: this build has no desktop (it was built without SDL2); "
                "only --snapshot DIR runs\n",
                stderr);

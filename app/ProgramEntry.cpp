@@ -1,13 +1,13 @@
-// ProgramEntry.cpp — the command line's modes and options.
+// ProgramEntry.cpp — the command line's modes and options, and its usage text.
 #include "ProgramEntry.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <string_view>
 
 #include "Environment.h"
+#include "Version.h"
 #include "headless/ReplayRun.h"
 #include "headless/Snapshot.h"
 
@@ -15,11 +15,8 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-// Where `flag` stands, if it does (the program path is not an option).
-Args::const_iterator findFlag(const Args& args, const char* flag) {
-    return std::find(args.begin() + std::min<size_t>(1, args.size()), args.end(),
-                     std::string(flag));
-}
+// The status of a command line the program cannot follow.
+constexpr int usageStatus = 2;
 
 std::optional<double> seconds(const std::string& text) {
     double value = 0;
@@ -29,57 +26,150 @@ std::optional<double> seconds(const std::string& text) {
     return value;
 }
 
+bool isHelp(std::string_view arg) { return arg == "-h" || arg == "--help"; }
+bool isVersion(std::string_view arg) { return arg == "-V" || arg == "--version"; }
+
+// An argument that is an option itself, so cannot be another option's value ("-1" can).
+bool isOption(std::string_view arg) {
+    return arg.starts_with("--") || isHelp(arg) || isVersion(arg);
+}
+
+// The options that take a value, and what each does with it; the first of each counts.
+struct Reading {
+    CommandLine line;
+    bool doubled = false;
+    bool from = false;
+    std::optional<std::string> directory;
+};
+
+std::optional<std::string> readValue(Reading& r, std::string_view name, const std::string& value) {
+    ReplayOptions& o = r.line.replay;
+    if (name == "--snapshot") {
+        if (!r.directory) r.directory = value;
+    } else if (name == "--record") {
+        if (!o.record) o.record = value;
+    } else if (name == "--replay") {
+        if (!o.replay) o.replay = value;
+    } else if (name == "--every") {
+        o.every = seconds(value);
+        if (!o.every || *o.every <= 0)
+            return "--every needs a number of seconds above 0, not \"" + value + "\"";
+    } else {
+        r.from = true;
+        const std::optional<double> from = seconds(value);
+        if (!from || *from < 0) return "--from needs a number of seconds, not \"" + value + "\"";
+        o.from = *from;
+    }
+    return std::nullopt;
+}
+
+bool takesValue(std::string_view arg) {
+    return arg == "--snapshot" || arg == "--record" || arg == "--replay" || arg == "--every" ||
+           arg == "--from";
+}
+
+// The options that belong only with others.
+std::optional<std::string> misplaced(const Reading& r) {
+    const ReplayOptions& o = r.line.replay;
+    if (o.record && o.replay) return "--record and --replay exclude each other";
+    if (r.doubled && !r.directory) return "--2x goes with --snapshot";
+    if (o.every && !(o.replay && r.directory)) return "--every goes with --replay and --snapshot";
+    if (r.from && !o.replay) return "--from goes with --replay";
+    if (o.record && r.directory) return "--record goes with the desktop game, not --snapshot";
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<SnapshotRequest> snapshotRequest(const Args& args) {
-    const auto flag = findFlag(args, "--snapshot");
-    if (flag == args.end() || flag + 1 == args.end()) return std::nullopt;
-    const bool doubled = findFlag(args, "--2x") != args.end();
-    return SnapshotRequest{*(flag + 1), doubled ? 2 : 1};
-}
-
-std::variant<ReplayOptions, std::string> replayOptions(const Args& args) {
-    ReplayOptions options;
-    for (const char* name : {"--record", "--replay", "--every", "--from"}) {
-        const auto flag = findFlag(args, name);
-        if (flag == args.end()) continue;
-        if (flag + 1 == args.end()) return std::string(name) + " needs a value";
-        const std::string& value = *(flag + 1);
-        if (std::string_view(name) == "--record") options.record = value;
-        if (std::string_view(name) == "--replay") options.replay = value;
-        if (std::string_view(name) == "--every") {
-            options.every = seconds(value);
-            if (!options.every || *options.every <= 0)
-                return "--every needs a number of seconds above 0, not \"" + value + "\"";
-        }
-        if (std::string_view(name) == "--from") {
-            const std::optional<double> from = seconds(value);
-            if (!from || *from < 0)
-                return "--from needs a number of seconds, not \"" + value + "\"";
-            options.from = *from;
+std::variant<CommandLine, std::string> commandLine(const Args& args) {
+    Reading r;
+    bool help = false, version = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (isHelp(arg)) {
+            help = true;
+        } else if (isVersion(arg)) {
+            version = true;
+        } else if (arg == "--2x") {
+            r.doubled = true;
+        } else if (!takesValue(arg)) {
+            return "unknown option \"" + arg + "\"";
+        } else if (i + 1 == args.size() || isOption(args[i + 1])) {
+            return arg + " needs a value";
+        } else {
+            if (auto error = readValue(r, arg, args[++i])) return *error;
         }
     }
-    if (options.record && options.replay)
-        return std::string("--record and --replay exclude each other");
-    return options;
+    if (auto error = misplaced(r)) return *error;
+    using Mode = CommandLine::Mode;
+    if (help)
+        r.line.mode = Mode::help;
+    else if (version)
+        r.line.mode = Mode::version;
+    else if (r.directory) {
+        r.line.mode = Mode::snapshot;
+        r.line.snapshot = SnapshotRequest{*r.directory, r.doubled ? 2 : 1};
+    }
+    return r.line;
 }
 
-ReplayOptions replayOptionsOrExit(const Args& args) {
-    auto options = replayOptions(args);
-    if (auto* error = std::get_if<std::string>(&options)) {
-        std::fprintf(stderr, "kiv-tesmarok: %s\n", error->c_str());
-        std::exit(2);
-    }
-    return std::get<ReplayOptions>(options);
+const std::string& usage() {
+    static const std::string text =
+        "usage: kiv-tesmarok [--record FILE | --replay FILE [--from SECONDS]]\n"
+        "       kiv-tesmarok --snapshot DIRECTORY [--2x] [--replay FILE [--every SECONDS]]\n"
+        "       kiv-tesmarok --help | --version\n"
+        "options:\n"
+        "  -h, --help            this text\n"
+        "  -V, --version         the program's name and version\n"
+        "  --record FILE         record the game into FILE instead of the data directory's "
+        "Replays\n"
+        "  --replay FILE         play the recording in FILE in the window (headless with "
+        "--snapshot)\n"
+        "  --from SECONDS        with --replay in the window: the part before SECONDS at full "
+        "speed\n"
+        "  --snapshot DIRECTORY  the scripted game headless, its pictures into DIRECTORY\n"
+        "  --2x                  with --snapshot: the pictures at twice the size\n"
+        "  --every SECONDS       with --replay and --snapshot: a picture every SECONDS too\n"
+        "environment:\n"
+        "  XDG_DATA_HOME         where the data directory (scores, preferences, replays) is made\n"
+        "  KT_CAPTURE=DIRECTORY  the window's picture every 3 s into DIRECTORY\n"
+        "  KT_AUTOCLICK=SECONDS  one click at (256, 150) after SECONDS\n"
+        "  KT_AUDIOLOG           a line for each buffer of sound on standard error\n"
+        "  KT_TAP=FILE           the sound recorded into FILE (.wav, .flac, .aiff, .ogg)\n"
+        "  KT_LATENCYLOG=FILE    the times of clicks, pictures and booms into FILE\n"
+        "  KT_LATENCYWATCH=L,T,R,B  the part of the screen the latency log watches\n"
+        "  SDL_VIDEODRIVER       SDL's display driver (offscreen and dummy only when named)\n"
+        "  SDL_AUDIODRIVER       SDL's sound driver\n"
+        "  KT_DEBUG              with --snapshot: state and sound level lines on standard "
+        "error\n"
+        "  KT_WAV=FILE           with --snapshot: 12 s of the game's sound into FILE\n"
+        "  KT_WAV_START=SECONDS  with --snapshot: where KT_WAV's recording starts\n"
+        "  KT_NOPLAY             with --snapshot: start no game\n";
+    return text;
 }
 
 int programEntry(const Args& args, const DesktopStart& startDesktop) {
-    const Environment environment = Environment::read();
-    if (const std::optional<SnapshotRequest> request = snapshotRequest(args)) {
-        const ReplayOptions options = replayOptionsOrExit(args);
-        if (options.replay)
-            ReplayRun::run({*options.replay, request->directory, request->scale, options.every});
-        Snapshot::run(request->directory, request->scale, environment.snapshot);
+    const auto parsed = commandLine(args);
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        std::fprintf(stderr, "kiv-tesmarok: %s\n%s", error->c_str(), usage().c_str());
+        return usageStatus;
     }
-    return startDesktop(args, environment.desktop);
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    const Environment environment = Environment::read();
+    switch (line.mode) {
+    case CommandLine::Mode::help:
+        std::fputs(usage().c_str(), stdout);
+        return 0;
+    case CommandLine::Mode::version:
+        std::printf("%s\n", Version::program);
+        return 0;
+    case CommandLine::Mode::snapshot:
+        if (line.replay.replay)
+            ReplayRun::run({*line.replay.replay, line.snapshot->directory, line.snapshot->scale,
+                            line.replay.every});
+        Snapshot::run(line.snapshot->directory, line.snapshot->scale, environment.snapshot);
+    case CommandLine::Mode::desktop:
+        break;
+    }
+    return startDesktop(line.replay, environment.desktop);
 }

@@ -1,6 +1,8 @@
-// ProgramEntry.h — chooses the mode from the command line: "--snapshot DIR" (with
-// "--2x" anywhere) runs the snapshot runner headless, with "--replay FILE" the headless
-// replay; anything else starts the desktop, which reads its own options.
+// ProgramEntry.h — the command line: "--snapshot DIR" (with "--2x") runs the snapshot
+// runner headless, with "--replay FILE" the headless replay; "--help" and "--version"
+// answer and end; no mode option starts the desktop, recorded or watching a recording.
+// An option it does not know, or one without its value or out of place, ends the program
+// with one line and the usage on standard error, status 2.
 #pragma once
 
 #include <functional>
@@ -17,10 +19,6 @@ struct SnapshotRequest {
     bool operator==(const SnapshotRequest&) const = default;
 };
 
-// The snapshot request the arguments (program path first) make, if any: the first
-// "--snapshot" followed by an argument.
-std::optional<SnapshotRequest> snapshotRequest(const std::vector<std::string>& args);
-
 // The options of recording and replaying: "--record FILE", "--replay FILE",
 // "--every SECONDS" (above 0) and "--from SECONDS" (0 or more).
 struct ReplayOptions {
@@ -31,13 +29,26 @@ struct ReplayOptions {
     bool operator==(const ReplayOptions&) const = default;
 };
 
-// The options, or the one line that says what is wrong with them.
-std::variant<ReplayOptions, std::string> replayOptions(const std::vector<std::string>& args);
-// The options, or that line on standard error and the end of the process with status 2.
-ReplayOptions replayOptionsOrExit(const std::vector<std::string>& args);
+// What the command line asks for.
+struct CommandLine {
+    enum class Mode { desktop, snapshot, help, version };
+    Mode mode = Mode::desktop;
+    std::optional<SnapshotRequest> snapshot; // with Mode::snapshot
+    ReplayOptions replay;
+    bool operator==(const CommandLine&) const = default;
+};
 
-// Starts the desktop with the arguments and the environment's aids for it.
-using DesktopStart = std::function<int(const std::vector<std::string>&, const DesktopAids&)>;
+// The request the arguments (program path first) make, or the one line that says what
+// is wrong with them.
+std::variant<CommandLine, std::string> commandLine(const std::vector<std::string>& args);
 
-// Reads the environment, runs the chosen mode and returns the process's exit status.
+// Every option and environment variable, one a line, for --help and after a bad option.
+const std::string& usage();
+
+// Starts the desktop with the recording and replay options and the environment's aids
+// for it.
+using DesktopStart = std::function<int(const ReplayOptions&, const DesktopAids&)>;
+
+// Runs the chosen mode, with what the environment asks of it, and returns the process's
+// exit status.
 int programEntry(const std::vector<std::string>& args, const DesktopStart& startDesktop);

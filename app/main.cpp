@@ -10,8 +10,7 @@
 #include "game/Game.h"
 
 namespace {
-[[noreturn]] int startDesktop(const std::vector<std::string>& args, const DesktopAids& aids) {
-    const ReplayOptions options = replayOptionsOrExit(args);
+[[noreturn]] int startDesktop(const ReplayOptions& options, const DesktopAids& aids) {
     // The delegate and the game live until the process ends; run() ends it.
     auto* delegate = new AppDelegate(
         [](Toolbox& toolbox) {

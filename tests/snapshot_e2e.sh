@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The snapshot runner as a user runs it from the shell: the fourteen captures, --2x,
-# the WAV recording, the diagnostic lines, KT_NOPLAY, the golden images, and a second run
-# that must give every byte again.
+# the WAV recording, the diagnostic lines, KT_NOPLAY, the golden images, a second run
+# that must give every byte again, and the runs that cannot write what they were asked to.
 set -euo pipefail
 source "$(dirname "$0")/tools/needs.sh"
 needs pngcheck sox python3:PIL
@@ -78,5 +78,25 @@ clean_env KT_NOPLAY=1 "$program" --snapshot "$work/noplay"
 expect_fourteen "$work/noplay" 512x342
 for n in 8-wave 9-wave 10-wave; do
     ! cmp -s "$work/noplay/$n.png" "$work/plain/nested/$n.png" || fail "$n shows the game under KT_NOPLAY"
+done
+# Nothing it can write to (as root, too): one line naming the file and why, status 1.
+touch "$work/afile"
+unwritable=(
+    "--snapshot|$work/afile/sub|$work/afile/sub: Not a directory"
+    "--snapshot|$work/afile|$work/afile: Not a directory"
+    "--snapshot|/proc/kt-nope|/proc/kt-nope: No such file or directory"
+    "--replay $src/tests/replays/quit-in-wave.ktreplay --snapshot|$work/afile/x|$work/afile/x: Not a directory"
+    "KT_WAV|$work/afile/title.wav|$work/afile/title.wav: Not a directory"
+)
+for case in "${unwritable[@]}"; do
+    IFS='|' read -r how where why <<<"$case"
+    if [ "$how" = KT_WAV ]; then
+        clean_env KT_WAV="$where" KT_WAV_START=3 "$program" --snapshot "$work/wav-fails" 2>"$work/err" && status=0 || status=$?
+    else
+        # shellcheck disable=SC2086
+        clean_env "$program" $how "$where" >/dev/null 2>"$work/err" && status=0 || status=$?
+    fi
+    [ "$status" = 1 ] || fail "$how $where: exit status $status, not 1"
+    [ "$(cat "$work/err")" = "kiv-tesmarok: cannot write $why" ] || fail "$how $where: $(cat "$work/err")"
 done
 echo "snapshot runner: all checks passed"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "game/Game.h"
-#include "quickdraw/Png.h"
+#include "headless/Output.h"
 #include "replay/ClosingLine.h"
 
 namespace ReplayRun {
@@ -16,13 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Names the picture's file and reports a failed write on standard error; the replay
-// goes on without it.
+// A picture the run was asked for; one it cannot write ends the run (Output).
 void picture(const Screen& screen, const Request& request, const std::string& name) {
-    const fs::path path = fs::path(request.directory) / name;
-    std::string error;
-    if (!writePNG(screen, path.string(), request.scale, std::nullopt, &error))
-        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", path.string().c_str(), error.c_str());
+    Output::writePicture(screen, fs::path(request.directory) / name, request.scale);
 }
 
 std::string formatted(const char* format, int64_t n) {
@@ -38,8 +34,7 @@ std::string shotName(int64_t number) { return formatted("shot-%03lld.png", numbe
 
 void run(const Request& request) {
     Replay::File file = Replay::loadOrExit(request.file);
-    std::error_code ignored;
-    fs::create_directories(request.directory, ignored);
+    Output::makeDirectory(request.directory);
 
     // Everything lives until the process ends inside the game.
     auto* screen = new Screen;

@@ -6,16 +6,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "Version.h"
 #include "base/NumberText.h"
 #include "game/Game.h"
+#include "headless/Output.h"
 #include "headless/ScriptHost.h"
 #include "headless/ScriptedGame.h"
-#include "quickdraw/Png.h"
 #include "sound/FTSound.h"
 #include "sound/Wav.h"
 #include "toolbox/TickClock.h"
@@ -33,19 +32,13 @@ ScriptHost::Action capture(const Screen& screen, const fs::path& to, int64_t sca
                            const std::string& name) {
     const fs::path file = to / (name + ".png");
     return ScriptHost::call(
-        [&screen, file, scale](ScriptHost&) { writePNG(screen, file.string(), scale); });
+        [&screen, file, scale](ScriptHost&) { Output::writePicture(screen, file, scale); });
 }
 
 // One line, one write.
 void writeLine(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
-}
-
-void writeFileSilently(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string stateLine(ScriptHost& host, Game& g) {
@@ -113,7 +106,7 @@ void scheduleRecording(World& w, const std::string& path, double start) {
                        samples->resize(at + perTick);
                        sound.render(samples->data() + at, perTick, 48000.0);
                        if (samples->size() == ticks * perTick)
-                           writeFileSilently(path, makeWAV(*samples, 48000));
+                           Output::writeFile(path, makeWAV(*samples, 48000));
                    }));
 }
 
@@ -173,8 +166,7 @@ void dialogs(const fs::path& to, int64_t scale) {
 }
 
 void run(const fs::path& to, int64_t scale, const Options& options) {
-    std::error_code ignored;
-    fs::create_directories(to, ignored);
+    Output::makeDirectory(to);
     dialogs(to, scale);
 
     auto w = std::make_unique<World>(); // lives until the process ends

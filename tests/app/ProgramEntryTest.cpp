@@ -1,38 +1,71 @@
-// ProgramEntryTest.cpp — the command line: its modes and its recording and replay
-// options.
+// ProgramEntryTest.cpp — the command line: its modes, its recording and replay options,
+// what it refuses, and a usage text that names every option and variable the manual does.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "ProgramEntry.h"
 
+namespace {
+using Mode = CommandLine::Mode;
+
+CommandLine snapshotOf(std::string directory, int scale, ReplayOptions replay = {}) {
+    return CommandLine{Mode::snapshot, SnapshotRequest{std::move(directory), scale}, replay};
+}
+
+CommandLine desktopWith(ReplayOptions replay) { return CommandLine{Mode::desktop, {}, replay}; }
+
+CommandLine only(Mode mode) { return CommandLine{mode, std::nullopt, {}}; }
+} // namespace
+
 TEST(ProgramEntry, ChoosesTheModeFromTheArguments) {
     struct Case {
         std::vector<std::string> args;
-        std::optional<SnapshotRequest> request;
+        std::variant<CommandLine, std::string> line;
     };
     const std::vector<Case> cases = {
-        {{"kt"}, std::nullopt},
-        {{"kt", "--snapshot"}, std::nullopt},
-        {{"kt", "--snapshot", "out"}, SnapshotRequest{"out", 1}},
-        {{"kt", "--2x", "--snapshot", "out"}, SnapshotRequest{"out", 2}},
-        {{"kt", "--snapshot", "out", "--2x"}, SnapshotRequest{"out", 2}},
-        {{"kt", "--snapshot", "a", "--snapshot", "b"}, SnapshotRequest{"a", 1}},
-        {{"kt", "--other", "x"}, std::nullopt},
+        {{"kt"}, CommandLine{}},
+        {{"kt", "--snapshot", "out"}, snapshotOf("out", 1)},
+        {{"kt", "--2x", "--snapshot", "out"}, snapshotOf("out", 2)},
+        {{"kt", "--snapshot", "out", "--2x"}, snapshotOf("out", 2)},
+        {{"kt", "--snapshot", "a", "--snapshot", "b"}, snapshotOf("a", 1)},
+        {{"kt", "--help"}, only(Mode::help)},
+        {{"kt", "-h"}, only(Mode::help)},
+        {{"kt", "--snapshot", "out", "--help"}, only(Mode::help)},
+        {{"kt", "--version"}, only(Mode::version)},
+        {{"kt", "-V"}, only(Mode::version)},
+        // What it refuses: one line, which the program follows with the usage.
+        {{"kt", "--snapshot"}, std::string("--snapshot needs a value")},
+        {{"kt", "--snapshot", "--2x"}, std::string("--snapshot needs a value")},
+        {{"kt", "--snapshot", "--help"}, std::string("--snapshot needs a value")},
+        {{"kt", "--bogus"}, std::string("unknown option \"--bogus\"")},
+        {{"kt", "--other", "x"}, std::string("unknown option \"--other\"")},
+        {{"kt", "game.ktreplay"}, std::string("unknown option \"game.ktreplay\"")},
+        {{"kt", "--help", "--bogus"}, std::string("unknown option \"--bogus\"")},
+        {{"kt", "--2x"}, std::string("--2x goes with --snapshot")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        EXPECT_EQ(snapshotRequest(c.args), c.request);
+        const auto line = commandLine(c.args);
+        ASSERT_EQ(line.index(), c.line.index());
+        if (const auto* want = std::get_if<std::string>(&c.line))
+            EXPECT_EQ(std::get<std::string>(line), *want);
+        else
+            EXPECT_TRUE(std::get<CommandLine>(line) == std::get<CommandLine>(c.line));
     }
 }
 
 TEST(ProgramEntry, ReadsTheRecordingAndReplayOptionsOrSaysWhatIsWrong) {
     struct Case {
         std::vector<std::string> args;
-        std::variant<ReplayOptions, std::string> options;
+        std::variant<CommandLine, std::string> line;
     };
     auto with = [](auto set) {
         ReplayOptions o;
@@ -40,28 +73,64 @@ TEST(ProgramEntry, ReadsTheRecordingAndReplayOptionsOrSaysWhatIsWrong) {
         return o;
     };
     const std::vector<Case> cases = {
-        {{"kt"}, ReplayOptions{}},
-        {{"kt", "--record", "a.ktreplay"}, with([](ReplayOptions& o) { o.record = "a.ktreplay"; })},
-        {{"kt", "--replay", "a", "--snapshot", "out", "--every", "10"}, with([](ReplayOptions& o) {
-             o.replay = "a";
-             o.every = 10.0;
-         })},
-        {{"kt", "--from", "62.5", "--replay", "a"}, with([](ReplayOptions& o) {
+        {{"kt", "--record", "a.ktreplay"},
+         desktopWith(with([](ReplayOptions& o) { o.record = "a.ktreplay"; }))},
+        {{"kt", "--replay", "a", "--snapshot", "out", "--every", "10"},
+         snapshotOf("out", 1, with([](ReplayOptions& o) {
+                        o.replay = "a";
+                        o.every = 10.0;
+                    }))},
+        {{"kt", "--from", "62.5", "--replay", "a"}, desktopWith(with([](ReplayOptions& o) {
              o.replay = "a";
              o.from = 62.5;
-         })},
+         }))},
         {{"kt", "--replay"}, std::string("--replay needs a value")},
-        {{"kt", "--replay", "a", "--every", "0"},
+        {{"kt", "--record", "--replay", "a"}, std::string("--record needs a value")},
+        {{"kt", "--replay", "a", "--snapshot", "o", "--every", "0"},
          std::string("--every needs a number of seconds above 0, not \"0\"")},
-        {{"kt", "--replay", "a", "--every", "ten"},
+        {{"kt", "--replay", "a", "--snapshot", "o", "--every", "ten"},
          std::string("--every needs a number of seconds above 0, not \"ten\"")},
         {{"kt", "--replay", "a", "--from", "-1"},
          std::string("--from needs a number of seconds, not \"-1\"")},
         {{"kt", "--record", "a", "--replay", "b"},
          std::string("--record and --replay exclude each other")},
+        {{"kt", "--replay", "a", "--every", "10"},
+         std::string("--every goes with --replay and --snapshot")},
+        {{"kt", "--from", "0"}, std::string("--from goes with --replay")},
+        {{"kt", "--record", "a", "--snapshot", "out"},
+         std::string("--record goes with the desktop game, not --snapshot")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        EXPECT_EQ(replayOptions(c.args), c.options);
+        const auto line = commandLine(c.args);
+        ASSERT_EQ(line.index(), c.line.index());
+        if (const auto* want = std::get_if<std::string>(&c.line))
+            EXPECT_EQ(std::get<std::string>(line), *want);
+        else
+            EXPECT_TRUE(std::get<CommandLine>(line) == std::get<CommandLine>(c.line));
+    }
+}
+
+// The manual page's options (.BI/.BR \-\-name) and environment variables (KT_..., the
+// SDL and XDG ones) each have their line in the usage.
+TEST(ProgramEntry, UsageNamesEveryOptionAndVariableOfTheManual) {
+    std::ifstream in(std::string(KT_SOURCE_DIR) + "/packaging/kiv-tesmarok.6");
+    ASSERT_TRUE(in) << "cannot read the manual page";
+    std::stringstream manual;
+    manual << in.rdbuf();
+    const std::string text = manual.str();
+    std::set<std::string> names;
+    const std::regex option(R"(\\-\\-([a-z0-9]+))"), variable(R"(\b((KT|SDL|XDG)_[A-Z_]+))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+         it != std::sregex_iterator(); ++it)
+        names.insert("--" + (*it)[1].str());
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), variable);
+         it != std::sregex_iterator(); ++it)
+        if (text.find("@" + (*it)[1].str() + "@") == std::string::npos) // not CMake's
+            names.insert((*it)[1].str());
+    ASSERT_GT(names.size(), 15u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(usage().find(" " + name), std::string::npos);
     }
 }
