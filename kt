@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 BUILD_PACKAGES=(cmake g++ make pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
                 libsdl2-dev libsndfile1-dev)
 TEST_PACKAGES=(clang-format pngcheck python3 python3-pil python3-numpy sox xvfb xauth xdotool
-               wmctrl openbox)
+               x11-utils wmctrl openbox)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 WEB_PACKAGES=(emscripten)
 # The page's tests and benchmark drive Debian's Chromium.

@@ -10,6 +10,7 @@
 
 #include "Platform.h"
 #include "Version.h"
+#include "host/AppIcon.h"
 #include "quickdraw/Png.h"
 #include "replay/Replay.h"
 #include "toolbox/TickClock.h"
@@ -58,6 +59,29 @@ int64_t AppDelegate::zoomForDisplay(std::optional<SDL_Rect> usableArea) {
     return usableArea->w >= 1024 && usableArea->h >= 724 ? 2 : 1;
 }
 
+namespace {
+// The program's icon on the window (the window manager's _NET_WM_ICON on X11), at 64
+// pixels: the size software shows beside a window's title and in its switcher.
+void showIcon(SDL_Window* window) {
+    const AppIcon::Picture icon = *AppIcon::at(64);
+    const int side = static_cast<int>(icon.tile * icon.scale);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return; // the window goes without
+    for (int y = 0; y < side; ++y) {
+        auto* row = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < side; ++x) {
+            const uint8_t grey = icon.whiteAt(x / icon.scale, y / icon.scale) ? 255 : 0;
+            uint8_t* pixel = row + 4 * x;
+            pixel[0] = pixel[1] = pixel[2] = grey;
+            pixel[3] = 255;
+        }
+    }
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+} // namespace
+
 bool AppDelegate::visibleDriver(const char* driver, const char* asked) {
     const std::string_view name = driver != nullptr ? driver : "";
     if (name != "offscreen" && name != "dummy") return !name.empty();
@@ -101,6 +125,7 @@ void AppDelegate::startUp() {
         std::fprintf(stderr, "kiv-tesmarok: %s\n", SDL_GetError());
         std::exit(1);
     }
+    showIcon(window);
     // The toolbox counts its ticks from its making; the loop keeps time with them.
     tickOrigin = Clock::now();
     toolbox = std::make_unique<Toolbox>(gameHost(), screen);

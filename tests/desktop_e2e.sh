@@ -13,7 +13,7 @@ set -euo pipefail
 : "${KT_PROGRAM:?KT_PROGRAM must name the program}"
 : "${KT_BINARY_DIR:?KT_BINARY_DIR must name the build directory}"
 source "$(dirname "$0")/tools/needs.sh"
-needs Xvfb xauth xdotool wmctrl openbox python3:PIL python3:numpy
+needs Xvfb xauth xdotool xprop wmctrl openbox python3:PIL python3:numpy
 PYTHON=/usr/bin/python3
 
 keep="$KT_BINARY_DIR/desktop_e2e"
@@ -332,6 +332,17 @@ first_start() {
     start first-start KT_CAPTURE="$captures"
     zoom=2
     expect_size 1024x684
+    # The window's icon (_NET_WM_ICON: width, height, then one ARGB value a pixel) is
+    # the 64-pixel icon of the package.
+    xprop -id "$window" -notype 32c _NET_WM_ICON | tr -d ',' | cut -d= -f2 >"$keep/icon.txt"
+    $PYTHON - "$keep/icon.txt" "$KT_BINARY_DIR/icons/64.png" <<'PY' || fail "the window's icon is not the 64-pixel icon"
+import sys
+from PIL import Image
+values = [int(v) for v in open(sys.argv[1]).read().split()]
+icon = Image.open(sys.argv[2]).convert("L")
+shown = [(0xFF000000 | g << 16 | g << 8 | g) for g in icon.getdata()]
+sys.exit(0 if values[:2] == [64, 64] and values[2:] == shown else 1)
+PY
     expect_line "$data/Preferences" Zoom=2 "zoom 2 was not remembered"
 
     # The About box over the still notice screen; the click that closes it stays with
