@@ -43,7 +43,8 @@ $got"
 again=$work/again
 cmake -S "$src" -B "$again" --preset package >/dev/null
 cmake --build "$again" -j "$(nproc)" >/dev/null
-(cd "$again" && SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct) cpack -G DEB >/dev/null)
+log=$(cd "$again" && SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct) cpack -G DEB 2>&1) ||
+    fail "the second package: $log"
 cmp "$deb" "$again/$(basename "$deb")" || fail "a second build of the package gives other bytes"
 
 root=$work/root
