@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -120,14 +119,23 @@ TEST(ProgramEntry, UsageNamesEveryOptionAndVariableOfTheManual) {
     manual << in.rdbuf();
     const std::string text = manual.str();
     std::set<std::string> names;
-    const std::regex option(R"(\\-\\-([a-z0-9]+))"), variable(R"(\b((KT|SDL|XDG)_[A-Z_]+))");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
-         it != std::sregex_iterator(); ++it)
-        names.insert("--" + (*it)[1].str());
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), variable);
-         it != std::sregex_iterator(); ++it)
-        if (text.find("@" + (*it)[1].str() + "@") == std::string::npos) // not CMake's
-            names.insert((*it)[1].str());
+    // The run of characters from `at` that `part` accepts.
+    auto run = [&text](size_t at, auto part) {
+        size_t end = at;
+        while (end < text.size() && part(text[end])) ++end;
+        return text.substr(at, end - at);
+    };
+    auto lower = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+    auto upper = [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; };
+    for (size_t at = text.find("\\-\\-"); at != std::string::npos; at = text.find("\\-\\-", at + 1))
+        if (const std::string name = run(at + 4, lower); !name.empty()) names.insert("--" + name);
+    for (const char* prefix : {"KT_", "SDL_", "XDG_"})
+        for (size_t at = text.find(prefix); at != std::string::npos;
+             at = text.find(prefix, at + 1)) {
+            const std::string name = run(at, upper);
+            const bool cmakes = at > 0 && text[at - 1] == '@'; // filled in by CMake
+            if (!cmakes && (at == 0 || !upper(text[at - 1]))) names.insert(name);
+        }
     ASSERT_GT(names.size(), 15u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
