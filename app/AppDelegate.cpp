@@ -143,7 +143,7 @@ void AppDelegate::startUp() {
 
 std::shared_ptr<MacHost> AppDelegate::gameHost() {
     if (replayFile) {
-        watch = std::make_unique<ReplayWatch>(std::move(*replayFile), *host, options.from);
+        watch = std::make_unique<ReplayWatch>(std::move(*replayFile), screen, *host, options.from);
         return watch->host();
     }
     const std::filesystem::path file =
@@ -190,6 +190,7 @@ void AppDelegate::loop() {
         moving = view->tick();
         if (moving) testAids->presented(view->shown());
         testAids->run(Clock::now(), *view);
+        noteStoppedRecording();
     }
 }
 
@@ -232,7 +233,8 @@ void AppDelegate::dispatch(const SDL_Event& event) {
 // process ends without running destructors.
 void AppDelegate::finish() {
     sound.reset(); // closes the audio device and completes any recording
-    if (recorder) recorder->close();
+    if (recorder) recorder->finish();
+    if (watch) watch->stop();
     preferences.flush();
     SDL_Quit();
     std::fflush(nullptr);
@@ -266,7 +268,7 @@ void AppDelegate::setZoom(int64_t n) {
     SDL_SetWindowSize(window, static_cast<int>(Screen::width * n),
                       static_cast<int>(Screen::height * n));
     view->invalidate();
-    preferences.setInteger(zoomKey, n);
+    if (!watch) preferences.setInteger(zoomKey, n); // a replay leaves the player's settings be
 }
 
 void AppDelegate::toggleFullscreen() {
@@ -286,7 +288,7 @@ void AppDelegate::saveScreenshot() {
     const int64_t scale = view->pixelScale();
     if (recorder) {
         recorder->host()->requestScreenshot(
-            [this, scale](const Screen::Bits& bits) { writeScreenshot(bits, scale); });
+            [this, scale](const Screen::Bits& bits) { writeScreenshot(bits, scale); }, scale);
         return;
     }
     Screen::Bits bits;
@@ -309,4 +311,11 @@ void AppDelegate::writeScreenshot(const Screen::Bits& bits, int64_t scale) {
     else
         std::printf("screenshot: could not write %s\n", path.string().c_str());
     std::fflush(stdout);
+}
+
+// The title says once that the recording stopped, when a write of it failed.
+void AppDelegate::noteStoppedRecording() {
+    if (!recorder || !recorder->stopped() || titleSaysStopped) return;
+    titleSaysStopped = true;
+    SDL_SetWindowTitle(window, Recorder::stoppedTitle);
 }

@@ -78,6 +78,7 @@ private:
     void setZoom(int64_t n);
     void toggleFullscreen();
     void about();
+    void noteStoppedRecording();
     void saveScreenshot();
     void writeScreenshot(const Screen::Bits& bits, int64_t scale);
 
@@ -98,4 +99,5 @@ private:
     Clock::time_point tickOrigin; // where the toolbox's tick 0 began
     const DesktopAids aids;
     std::unique_ptr<TestAids> testAids;
+    bool titleSaysStopped = false; // the recording stopped, and the title says so
 };

@@ -1,6 +1,7 @@
 // ProgramEntry.cpp — the command line's modes and options, and its usage text.
 #include "ProgramEntry.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,9 @@ std::optional<double> seconds(const std::string& text) {
         return std::nullopt;
     return value;
 }
+
+// The tick nearest to `seconds` of the recording.
+int64_t ticksOf(double seconds) { return std::llround(seconds * 60.0); }
 
 bool isHelp(std::string_view arg) { return arg == "-h" || arg == "--help"; }
 bool isVersion(std::string_view arg) { return arg == "-V" || arg == "--version"; }
@@ -51,9 +55,15 @@ std::optional<std::string> readValue(Reading& r, std::string_view name, const st
     } else if (name == "--replay") {
         if (!o.replay) o.replay = value;
     } else if (name == "--every") {
-        o.every = seconds(value);
-        if (!o.every || *o.every <= 0)
-            return "--every needs a number of seconds above 0, not \"" + value + "\"";
+        // Below a tick no picture would differ from the last, and none could be named.
+        const std::optional<double> every = seconds(value);
+        if (!every || *every * 60.0 < 0.999 || *every > 1e9)
+            return "--every needs a number of seconds, a tick (1/60) or more, not \"" + value + "\"";
+        o.everyTicks = std::max<int64_t>(1, ticksOf(*every));
+    } else if (name == "--at") {
+        const std::optional<double> at = seconds(value);
+        if (!at || *at < 0 || *at > 1e9) return "--at needs a number of seconds, not \"" + value + "\"";
+        o.atTick = ticksOf(*at);
     } else {
         r.from = true;
         const std::optional<double> from = seconds(value);
@@ -65,7 +75,7 @@ std::optional<std::string> readValue(Reading& r, std::string_view name, const st
 
 bool takesValue(std::string_view arg) {
     return arg == "--snapshot" || arg == "--record" || arg == "--replay" || arg == "--every" ||
-           arg == "--from";
+           arg == "--at" || arg == "--from";
 }
 
 // The options that belong only with others.
@@ -73,7 +83,9 @@ std::optional<std::string> misplaced(const Reading& r) {
     const ReplayOptions& o = r.line.replay;
     if (o.record && o.replay) return "--record and --replay exclude each other";
     if (r.doubled && !r.directory) return "--2x goes with --snapshot";
-    if (o.every && !(o.replay && r.directory)) return "--every goes with --replay and --snapshot";
+    if (o.everyTicks && !(o.replay && r.directory))
+        return "--every goes with --replay and --snapshot";
+    if (o.atTick && !(o.replay && r.directory)) return "--at goes with --replay and --snapshot";
     if (r.from && !o.replay) return "--from goes with --replay";
     if (o.record && r.directory) return "--record goes with the desktop game, not --snapshot";
     return std::nullopt;
@@ -116,7 +128,8 @@ std::variant<CommandLine, std::string> commandLine(const Args& args) {
 const std::string& usage() {
     static const std::string text =
         "usage: kiv-tesmarok [--record FILE | --replay FILE [--from SECONDS]]\n"
-        "       kiv-tesmarok --snapshot DIRECTORY [--2x] [--replay FILE [--every SECONDS]]\n"
+        "       kiv-tesmarok --snapshot DIRECTORY [--2x] [--replay FILE [--every SECONDS]\n"
+        "                    [--at SECONDS]]\n"
         "       kiv-tesmarok --help | --version\n"
         "options:\n"
         "  -h, --help            this text\n"
@@ -129,7 +142,9 @@ const std::string& usage() {
         "speed\n"
         "  --snapshot DIRECTORY  the scripted game headless, its pictures into DIRECTORY\n"
         "  --2x                  with --snapshot: the pictures at twice the size\n"
-        "  --every SECONDS       with --replay and --snapshot: a picture every SECONDS too\n"
+        "  --every SECONDS       with --replay and --snapshot: a picture every SECONDS too (a\n"
+        "                        tick, 1/60 s, or more), named by its tick\n"
+        "  --at SECONDS          with --replay and --snapshot: only the picture at SECONDS\n"
         "environment:\n"
         "  XDG_DATA_HOME         where the data directory (scores, preferences, replays) is made\n"
         "  KT_CAPTURE=DIRECTORY  the window's picture every 3 s into DIRECTORY\n"
@@ -166,7 +181,7 @@ int programEntry(const Args& args, const DesktopStart& startDesktop) {
     case CommandLine::Mode::snapshot:
         if (line.replay.replay)
             ReplayRun::run({*line.replay.replay, line.snapshot->directory, line.snapshot->scale,
-                            line.replay.every});
+                            line.replay.everyTicks, line.replay.atTick});
         Snapshot::run(line.snapshot->directory, line.snapshot->scale, environment.snapshot);
     case CommandLine::Mode::desktop:
         break;

@@ -5,6 +5,7 @@
 // with one line and the usage on standard error, status 2.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,11 +21,13 @@ struct SnapshotRequest {
 };
 
 // The options of recording and replaying: "--record FILE", "--replay FILE",
-// "--every SECONDS" (above 0) and "--from SECONDS" (0 or more).
+// "--every SECONDS" (a tick or more, kept in ticks), "--at SECONDS" and "--from SECONDS"
+// (0 or more).
 struct ReplayOptions {
     std::optional<std::string> record;
     std::optional<std::string> replay;
-    std::optional<double> every;
+    std::optional<int64_t> everyTicks;
+    std::optional<int64_t> atTick;
     double from = 0;
     bool operator==(const ReplayOptions&) const = default;
 };

@@ -2,6 +2,8 @@
 #include "Recorder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 #include <vector>
@@ -19,9 +21,7 @@ Recorder::Recorder(std::filesystem::path file, std::shared_ptr<MacHost> inner, c
         facts.startedAt = std::chrono::duration_cast<std::chrono::seconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
-        const std::vector<uint8_t> header = Replay::header(facts);
-        std::fwrite(header.data(), 1, header.size(), out_);
-        std::fflush(out_);
+        put(Replay::header(facts));
     }
     host_ = std::make_shared<RecordingHost>(std::move(inner), screen,
                                             [this](RecordingHost::Chunk c) { take(std::move(c)); });
@@ -39,6 +39,29 @@ void Recorder::take(RecordingHost::Chunk chunk) {
     wake_.notify_one();
 }
 
+void Recorder::finish() {
+    host_->requestEnd();
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        // The game thread calls its host many times a tick; one that does not within a
+        // second is stuck, and the file keeps what it has, a cut-off run.
+        written_.wait_for(guard, std::chrono::seconds(1), [this] { return lastWritten_; });
+    }
+    close();
+}
+
+void Recorder::put(const std::vector<uint8_t>& bytes) {
+    if (out_ == nullptr || stopped_.load()) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size() || std::fflush(out_) != 0)
+        refused();
+}
+
+void Recorder::refused() {
+    if (stopped_.exchange(true)) return;
+    std::fprintf(stderr, "kiv-tesmarok: %s: cannot be written (%s); the recording stops here\n",
+                 file_.string().c_str(), std::strerror(errno));
+}
+
 void Recorder::close() {
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -46,7 +69,7 @@ void Recorder::close() {
     }
     wake_.notify_one();
     if (writer_.joinable()) writer_.join();
-    if (out_ != nullptr) std::fclose(out_);
+    if (out_ != nullptr && std::fclose(out_) != 0) refused();
     out_ = nullptr;
 }
 
@@ -62,12 +85,13 @@ void Recorder::write() {
             chunk = std::move(queue_.front());
             queue_.pop_front();
         }
-        if (out_ != nullptr && !chunk.body.empty()) {
-            const std::vector<uint8_t> block = blocks_.block(chunk.body);
-            std::fwrite(block.data(), 1, block.size(), out_);
-            std::fflush(out_);
-        }
+        if (!chunk.body.empty()) put(blocks_.block(chunk.body));
         for (RecordingHost::Shot& shot : chunk.shots) shot.deliver(shot.bits);
+        if (chunk.last) {
+            std::lock_guard<std::mutex> guard(lock_);
+            lastWritten_ = true;
+            written_.notify_all();
+        }
     }
 }
 

@@ -6,9 +6,14 @@
 //   Recorder recorder(Recorder::nextInRotation(data / "Replays", now), appHost, screen);
 //   Toolbox tb(recorder.host(), screen);
 //   ...
-//   recorder.close(); // before the process ends: waits until all is written
+//   recorder.finish(); // at Ctrl+Q or the window's close: the run's end, then close()
+//   recorder.close();  // before the process ends: waits until all is written
+//
+// Every write is checked: the first that fails stops the recording, with one line on
+// standard error, and stopped() turns true for the window's title to say so.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -35,6 +40,13 @@ public:
     std::shared_ptr<RecordingHost> host() const { return host_; }
     // Writes what was handed over and stops the writer; later hand-offs are dropped.
     void close();
+    // Ends the recording at the game's next host call with the host's end mark, waits
+    // (a second at most) until that last block is written, and closes.
+    void finish();
+    // A write failed, so nothing after it was recorded. Safe from any thread.
+    bool stopped() const { return stopped_.load(); }
+    // What the window's title says then.
+    static constexpr const char* stoppedTitle = "Kiv Tesmarok (not recording: the disk refused)";
 
     // "2026-12-22-063015.ktreplay" for a run that started then, local time.
     static std::string nameFor(std::chrono::system_clock::time_point start);
@@ -46,15 +58,22 @@ public:
 private:
     void take(RecordingHost::Chunk chunk); // from the game thread
     void write();                          // the writer thread
+    // Writes the bytes and flushes them; on the first failure, the notice and no more.
+    void put(const std::vector<uint8_t>& bytes);
+    void refused(); // the notice, once
 
     const std::filesystem::path file_;
     std::FILE* out_ = nullptr;
     Replay::BlockWriter blocks_; // the writer thread's
     std::shared_ptr<RecordingHost> host_;
 
-    std::mutex lock_; // guards queue_ and closing_
+    std::atomic<bool> stopped_{false};
+
+    std::mutex lock_; // guards queue_, closing_ and lastWritten_
     std::condition_variable wake_;
+    std::condition_variable written_;
     std::deque<RecordingHost::Chunk> queue_;
     bool closing_ = false;
+    bool lastWritten_ = false; // the chunk marked last has been written (or dropped)
     std::thread writer_;
 };

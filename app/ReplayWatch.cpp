@@ -5,19 +5,32 @@
 
 #include "replay/ClosingLine.h"
 
-ReplayWatch::ReplayWatch(Replay::File file, AppHost& app, double from) : app_(app), from_(from) {
+ReplayWatch::ReplayWatch(Replay::File file, const Screen& screen, AppHost& app, double from)
+    : app_(app), from_(from) {
     ReplayHost::Hooks hooks;
     hooks.onClock = [this](double seconds) { pace(seconds); };
     hooks.onMouse = [this](const MouseState& state) { app_.mouseMoved(state.where); };
     hooks.onCursor = [this](CursorKind kind, const Rect& pin) { app_.setCursor(kind, pin); };
     hooks.onBeep = [this] { app_.beep(); };
-    hooks.onEnd = [this](const ReplayHost::Ending& ending) {
-        std::printf("%s\n", Replay::closingLine(*host_, nullptr, ending).c_str());
-        std::fflush(stdout);
-        exitStatus_.store(ending.exitStatus());
-        app_.quit();
-    };
-    host_ = std::make_shared<ReplayHost>(std::move(file), std::move(hooks));
+    hooks.onEnd = [this](const ReplayHost::Ending& ending) { end(ending); };
+    host_ = std::make_shared<ReplayHost>(std::move(file), screen, std::move(hooks));
+}
+
+// The closing line, once: at the recording's end (game thread) or when the viewer stops
+// (main thread, while the game thread may still be inside a call).
+void ReplayWatch::end(const ReplayHost::Ending& ending) {
+    if (ended_.exchange(true)) return;
+    const Replay::Result result = Replay::resultOf(*host_, nullptr, ending);
+    std::printf("%s\n", result.line().c_str());
+    std::fflush(stdout);
+    exitStatus_.store(ending.exitStatus());
+    app_.quit();
+}
+
+void ReplayWatch::stop() {
+    ReplayHost::Ending stopped;
+    stopped.status = ReplayHost::Ending::Status::stopped;
+    end(stopped);
 }
 
 // Waits on the real clock until it has run as long since `from` as the recording has.

@@ -1,9 +1,10 @@
 // ReplayWatch.h — a recording watched in the window: the game runs on a replay host at
 // the recording's own pace (the part before `from` seconds at full speed), the cursor is
 // drawn where the recorded mouse was, the alert sounds, and the player's own mouse and
-// keys never reach the game. The end of the recording ends the program.
+// keys never reach the game. The end of the recording ends the program; either way one
+// closing line goes to standard output.
 //
-//   ReplayWatch watch(Replay::loadOrExit(path), *appHost, from);
+//   ReplayWatch watch(Replay::loadOrExit(path), screen, *appHost, from);
 //   Toolbox tb(watch.host(), screen);
 #pragma once
 
@@ -18,11 +19,13 @@
 
 class ReplayWatch {
 public:
-    ReplayWatch(Replay::File file, AppHost& app, double from);
+    ReplayWatch(Replay::File file, const Screen& screen, AppHost& app, double from);
 
     std::shared_ptr<ReplayHost> host() const { return host_; }
     // The process's exit status once the replay has ended: 0, or 3 for a lost sync.
     int exitStatus() const { return exitStatus_.load(); }
+    // The viewer stopped the replay before its end: "status=stopped".
+    void stop();
 
     // The window's mouse, key and text input, which belongs to the player, not the game.
     static bool isPlayerInput(const SDL_Event& event);
@@ -31,10 +34,12 @@ public:
 
 private:
     void pace(double seconds);
+    void end(const ReplayHost::Ending& ending);
 
     AppHost& app_;
     const double from_;
     std::optional<double> paceStart_; // the real clock when the picture reached `from`
     std::shared_ptr<ReplayHost> host_;
     std::atomic<int> exitStatus_{0};
+    std::atomic<bool> ended_{false};
 };

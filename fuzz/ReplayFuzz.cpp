@@ -15,7 +15,7 @@ namespace {
 
 std::vector<Replay::Record> walk(const Replay::File& file) {
     std::vector<Replay::Record> records;
-    Replay::Cursor cursor(file.body);
+    Replay::Cursor cursor(file.body, file.format);
     for (;;) {
         auto next = cursor.next();
         fuzzCheck(!std::holds_alternative<std::string>(next), "a read file walks without damage");

@@ -1,14 +1,14 @@
-// ReplayRun.cpp — the headless replay's world and its pictures.
+// ReplayRun.cpp — the headless replay's world, its pictures and its closing line.
 #include "headless/ReplayRun.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "game/Game.h"
 #include "headless/Output.h"
-#include "replay/ClosingLine.h"
 
 namespace ReplayRun {
 
@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A picture the run was asked for; one it cannot write ends the run (Output).
-void picture(const Screen& screen, const Request& request, const std::string& name) {
-    Output::writePicture(screen, fs::path(request.directory) / name, request.scale);
+void picture(const Screen& screen, const Request& request, const std::string& name, int64_t scale) {
+    Output::writePicture(screen, fs::path(request.directory) / name, scale);
 }
 
 std::string formatted(const char* format, int64_t n) {
@@ -27,37 +27,68 @@ std::string formatted(const char* format, int64_t n) {
     return text;
 }
 
+// Thrown by the replay's end through the game, which has no way out of its own.
+struct Ended {
+    Replay::Result result;
+};
+
+// Sets the hooks that take pictures of the screen, which may ask the host for its tick.
+using Pictures = std::function<void(ReplayHost::Hooks&, const Screen&, const ReplayHost*&)>;
+
+// The game on a replay host until the recording ends; `atEnd` sees the last screen.
+Replay::Result play(Replay::File file, const Pictures& pictures,
+                    const std::function<void(const Screen&)>& atEnd) {
+    auto screen = std::make_unique<Screen>();
+    const ReplayHost* replay = nullptr;
+    std::unique_ptr<Game> game;
+    ReplayHost::Hooks hooks;
+    if (pictures) pictures(hooks, *screen, replay);
+    hooks.onEnd = [&](const ReplayHost::Ending& ending) {
+        throw Ended{Replay::resultOf(*replay, game.get(), ending)};
+    };
+    auto host = std::make_shared<ReplayHost>(std::move(file), *screen, std::move(hooks));
+    replay = host.get();
+    auto toolbox = std::make_unique<Toolbox>(host, *screen);
+    game = std::make_unique<Game>(*toolbox);
+    try {
+        game->run();
+    } catch (const Ended& ended) {
+        if (atEnd) atEnd(*screen);
+        return ended.result;
+    }
+    return {}; // the game never returns
+}
+
 } // namespace
 
-std::string everyName(int64_t second) { return formatted("replay-%04lld.png", second); }
+Replay::Result replay(Replay::File file) { return play(std::move(file), nullptr, nullptr); }
+
+std::string tickName(int64_t tick) { return formatted("replay-%07lld.png", tick); }
 std::string shotName(int64_t number) { return formatted("shot-%03lld.png", number); }
 
 void run(const Request& request) {
     Replay::File file = Replay::loadOrExit(request.file);
     Output::makeDirectory(request.directory);
-
-    // Everything lives until the process ends inside the game.
-    auto* screen = new Screen;
-    Game* game = nullptr;
-    ReplayHost* replay = nullptr;
-    ReplayHost::Hooks hooks;
-    hooks.onScreenshot = [screen, request](int64_t n) { picture(*screen, request, shotName(n)); };
-    if (request.every)
-        hooks.onClock = [screen, request, next = *request.every](double seconds) mutable {
-            for (; next <= seconds; next += *request.every)
-                picture(*screen, request, everyName(static_cast<int64_t>(next)));
-        };
-    hooks.onEnd = [screen, request, &game, &replay](const ReplayHost::Ending& ending) {
-        picture(*screen, request, "replay-end.png");
-        std::printf("%s\n", Replay::closingLine(*replay, game, ending).c_str());
-        std::fflush(nullptr);
-        std::exit(ending.exitStatus());
+    const bool onlyAt = request.atTick.has_value();
+    auto pictures = [&](ReplayHost::Hooks& hooks, const Screen& screen, const ReplayHost*& replay) {
+        if (!onlyAt)
+            hooks.onScreenshot = [&](int64_t n, int64_t scale) {
+                picture(screen, request, shotName(n), scale > 0 ? scale : request.scale);
+            };
+        const std::optional<int64_t> every = onlyAt ? request.atTick : request.everyTicks;
+        if (every)
+            hooks.onClock = [&, next = *every, step = *every](double) mutable {
+                for (; next <= replay->tick(); next = onlyAt ? INT64_MAX : next + step)
+                    picture(screen, request, tickName(next), request.scale);
+            };
     };
-    auto host = std::make_shared<ReplayHost>(std::move(file), std::move(hooks));
-    replay = host.get();
-    auto* toolbox = new Toolbox(host, *screen);
-    game = new Game(*toolbox);
-    game->run();
+    auto end = [&](const Screen& screen) {
+        if (!onlyAt) picture(screen, request, "replay-end.png", request.scale);
+    };
+    const Replay::Result result = play(std::move(file), pictures, end);
+    std::printf("%s\n", result.line().c_str());
+    std::fflush(nullptr);
+    std::exit(result.ending.exitStatus());
 }
 
 } // namespace ReplayRun

@@ -1,28 +1,34 @@
 // ReplayRun.h — the headless replay: the game on a replay host as fast as it runs,
 // pictures of the screen at the recording's end, at its screenshot marks and, on
-// request, every so many seconds, and one closing line on standard output.
+// request, every so many ticks or at one tick, and one closing line on standard output.
 //
-//   ReplayRun::run({"game.ktreplay", "out", 1, 10.0}); // never returns
+//   ReplayRun::run({"game.ktreplay", "out", 1, 600}); // never returns
+//   Replay::Result r = ReplayRun::replay(std::move(file)); // a program's own check
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "replay/ClosingLine.h"
 #include "replay/Replay.h"
-#include "replay/ReplayHost.h"
 
 namespace ReplayRun {
 
 struct Request {
     std::string file;
     std::string directory;
-    int64_t scale = 1;
-    std::optional<double> every; // seconds between pictures
+    int64_t scale = 1;                 // of the end picture and marks that give no scale
+    std::optional<int64_t> everyTicks; // a picture every so many ticks
+    std::optional<int64_t> atTick;     // only the picture at this tick
 };
 
-// "replay-0010.png" for second 10.
-std::string everyName(int64_t second);
+// Replays the file headless with no pictures and returns how it ended; for a program
+// that checks recordings (the process goes on).
+Replay::Result replay(Replay::File file);
+
+// "replay-0000600.png" for tick 600.
+std::string tickName(int64_t tick);
 // "shot-001.png" for the first mark.
 std::string shotName(int64_t number);
 

@@ -1,5 +1,6 @@
-// ClosingLine.h — the one line on standard output a replay ends with, in the headless
-// replay and when the desktop watches one.
+// ClosingLine.h — how a replay ended, with the closing figures, and the one line on
+// standard output a replay ends with, in the headless replay and when the desktop
+// watches one.
 #pragma once
 
 #include <string>
@@ -10,8 +11,19 @@ class Game;
 
 namespace Replay {
 
-// "replay: seconds=S ticks=T score1=A score2=B wave=W status=...", the wave the player
-// whose turn it is plays; without a game, only the clock and the status.
-std::string closingLine(const ReplayHost& host, const Game* game, const ReplayHost::Ending& ending);
+struct Result {
+    ReplayHost::Ending ending;
+    int64_t ticks = 0;
+    bool played = false; // a game ran, so the scores and the wave mean something
+    int64_t score1 = 0;
+    int64_t score2 = 0;
+    int64_t wave = 0; // the wave of the player whose turn it is
+    double seconds() const { return TickClock::startOf(ticks); }
+    // "replay: seconds=S ticks=T score1=A score2=B wave=W status=..."; without a game,
+    // only the clock and the status.
+    std::string line() const;
+};
+
+Result resultOf(const ReplayHost& host, const Game* game, const ReplayHost::Ending& ending);
 
 } // namespace Replay

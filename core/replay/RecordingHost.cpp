@@ -9,36 +9,66 @@ using Replay::Record;
 RecordingHost::RecordingHost(std::shared_ptr<MacHost> inner, const Screen& screen, HandOff handOff)
     : inner_(std::move(inner)), screen_(screen), handOff_(std::move(handOff)) {}
 
-void RecordingHost::requestScreenshot(Delivery deliver) {
+void RecordingHost::requestScreenshot(Delivery deliver, int64_t scale) {
     std::lock_guard<std::mutex> guard(requestLock_);
-    requests_.push_back(std::move(deliver));
+    requests_.emplace_back(std::move(deliver), scale);
     shotRequested_.store(true, std::memory_order_release);
 }
 
+void RecordingHost::requestEnd() { endRequested_.store(true, std::memory_order_release); }
+
 // A screenshot asked for meanwhile is taken first, so that its mark comes before this
-// call's record: a replay copies the screen at the same point of the game.
+// call's record: a replay copies the screen at the same point of the game. An end asked
+// for ends the recording before the call.
 void RecordingHost::record(const Record& record) {
+    if (ended_) return;
     if (shotRequested_.load(std::memory_order_acquire)) takeScreenshot();
+    if (endRequested_.load(std::memory_order_acquire)) {
+        encoder_.add(Record::of(Record::Kind::hostEnd));
+        handOff(true);
+        return;
+    }
     encoder_.add(record);
 }
 
+void RecordingHost::mark(const Record& mark) {
+    if (!ended_) encoder_.add(mark);
+}
+
+// Once a tick: the pointer if it moved unasked, and at each new second the screen's check.
+void RecordingHost::markTick(int64_t tick) {
+    if (tick == tick_) return;
+    const Point where = inner_->mouse().where;
+    if (where != pointer_) {
+        pointer_ = where;
+        mark(Record::pointerAt(where));
+    }
+    if (tick / Replay::ticksPerSecond != tick_ / Replay::ticksPerSecond) {
+        Screen::Bits bits;
+        screen_.snapshot(bits);
+        mark(Record::numbered(Record::Kind::check, Replay::screenCheck(bits)));
+    }
+}
+
 void RecordingHost::takeScreenshot() {
-    std::vector<Delivery> requests;
+    std::vector<std::pair<Delivery, int64_t>> requests;
     {
         std::lock_guard<std::mutex> guard(requestLock_);
         requests.swap(requests_);
         shotRequested_.store(false, std::memory_order_relaxed);
     }
-    for (Delivery& deliver : requests) {
+    for (auto& [deliver, scale] : requests) {
         Shot shot{{}, std::move(deliver)};
         screen_.snapshot(shot.bits);
         shots_.push_back(std::move(shot));
-        encoder_.add(Record::of(Record::Kind::screenshot));
+        encoder_.add(Record::numbered(Record::Kind::screenshot, scale));
     }
     handOff(false);
 }
 
 void RecordingHost::handOff(bool last) {
+    if (ended_) return;
+    ended_ = last;
     handOff_(Chunk{encoder_.take(), std::exchange(shots_, {}), last});
 }
 
@@ -50,7 +80,9 @@ double RecordingHost::now() {
         record(Record::clock(seconds));
         return seconds;
     }
-    tick_ = std::max(tick_, Replay::tickOf(*origin_, seconds));
+    const int64_t tick = std::max(tick_, Replay::tickOf(*origin_, seconds));
+    markTick(tick);
+    tick_ = tick;
     record(Record::numbered(Record::Kind::now, tick_));
     if (seconds - lastHandOff_ >= handOffSeconds) {
         lastHandOff_ = seconds;
@@ -67,6 +99,7 @@ std::optional<HostEvent> RecordingHost::takeEvent() {
 
 MouseState RecordingHost::mouse() {
     const MouseState state = inner_->mouse();
+    pointer_ = state.where;
     record(Record::mouseAt(state));
     return state;
 }

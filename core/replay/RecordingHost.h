@@ -3,11 +3,14 @@
 //
 //   auto host = std::make_shared<RecordingHost>(appHost, screen, [&](auto chunk) {...});
 //   Toolbox tb(host, screen);
-//   host->requestScreenshot(save); // any thread: the screen at the next call, marked
+//   host->requestScreenshot(save, 2); // any thread: the screen at the next call, marked
+//   host->requestEnd();               // any thread: the run ends at the next call
 //
-// The game thread only appends a few bytes per call; every half second of the host's
-// clock (and at once for a screenshot or the quit) it hands what it has to `handOff`,
+// The game thread only appends a few bytes per call; every second of the host's clock
+// (and at once for a screenshot, the quit or the end) it hands what it has to `handOff`,
 // which must not block. The clock the game sees is read to the tick (see Replay.h).
+// Each new second of it carries a check of the screen, and each new tick the pointer
+// when it moved since the game last asked, for a viewer of the replay.
 #pragma once
 
 #include <atomic>
@@ -35,13 +38,18 @@ public:
     };
     using HandOff = std::function<void(Chunk)>;
 
-    static constexpr double handOffSeconds = 0.5;
+    static constexpr double handOffSeconds = 1.0;
 
     RecordingHost(std::shared_ptr<MacHost> inner, const Screen& screen, HandOff handOff);
 
     // Safe from any thread: at the game's next host call the screen is copied, marked in
-    // the recording and handed off with the records, and `deliver` gets the copy.
-    void requestScreenshot(Delivery deliver);
+    // the recording with the scale it is saved at and handed off with the records, and
+    // `deliver` gets the copy.
+    void requestScreenshot(Delivery deliver, int64_t scale);
+    // Safe from any thread: at the game's next host call the recording ends with the
+    // host's end mark and its last hand-off (unless the game quit first); the calls
+    // after it pass on unrecorded.
+    void requestEnd();
 
     // MacHost
     double now() override;
@@ -60,6 +68,8 @@ public:
 
 private:
     void record(const Replay::Record& record);
+    void mark(const Replay::Record& mark);
+    void markTick(int64_t tick);
     void takeScreenshot();
     void handOff(bool last);
 
@@ -71,8 +81,11 @@ private:
     std::optional<double> origin_; // the first clock reading
     int64_t tick_ = 0;
     double lastHandOff_ = 0;
+    Point pointer_;      // where the last mouse record or pointer mark left it
+    bool ended_ = false; // the quit or the host's end is recorded: nothing follows
 
     std::atomic<bool> shotRequested_{false};
+    std::atomic<bool> endRequested_{false};
     std::mutex requestLock_; // guards requests_
-    std::vector<Delivery> requests_;
+    std::vector<std::pair<Delivery, int64_t>> requests_;
 };

@@ -4,12 +4,14 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 namespace Replay {
 
@@ -31,8 +33,14 @@ enum Tag : uint8_t {
     tagScreenshot,
     tagQuit,
     tagRepeat,
+    tagCheck,
+    tagPointer,
 };
 constexpr uint64_t inlineLimit = 15;
+// The bytes a sync flush ends with, which version 2 leaves out of the file.
+constexpr uint8_t flushTail[4] = {0x00, 0x00, 0xFF, 0xFF};
+// The screenshot scale a mark can hold.
+constexpr int64_t maxShotScale = 15;
 
 // A run of one record is at most this long, and repeats never follow repeats.
 constexpr int64_t maxRepeat = 65535;
@@ -68,6 +76,18 @@ template <typename Int> void putLittle(std::vector<uint8_t>& out, Int n) {
 
 uint32_t crcOf(const uint8_t* bytes, size_t size) {
     return static_cast<uint32_t>(crc32(0L, bytes, static_cast<uInt>(size)));
+}
+
+// The double's bits and back, as memcpy, which every compiler of ours has.
+uint64_t bitsOf(double d) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+double doubleOf(uint64_t bits) {
+    double d = 0;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
 }
 
 } // namespace
@@ -140,8 +160,27 @@ const char* callName(Record::Kind kind) {
         return "screenshot";
     case Record::Kind::quit:
         return "quit";
+    case Record::Kind::hostEnd:
+        return "end";
+    case Record::Kind::check:
+        return "check";
+    case Record::Kind::pointer:
+        return "pointer";
     }
     return "?";
+}
+
+bool isMark(Record::Kind kind) {
+    using K = Record::Kind;
+    return kind == K::screenshot || kind == K::hostEnd || kind == K::check || kind == K::pointer;
+}
+
+uint32_t screenCheck(const Screen::Bits& bits) { return crcOf(bits.data(), bits.size()); }
+
+std::optional<std::string> versionNote(const Facts& facts) {
+    if (facts.program == programVersion) return std::nullopt;
+    return "recorded by " + facts.program + ", this is " + programVersion +
+           "; a changed game may lose sync";
 }
 
 // --- Writing ---
@@ -178,16 +217,18 @@ void Encoder::write(const Record& r) {
     switch (r.kind) {
     case K::clockOrigin:
         putTag(scratch_, tagClockOrigin, 0);
-        putLittle(scratch_, std::bit_cast<uint64_t>(r.seconds));
+        putLittle(scratch_, bitsOf(r.seconds));
         tick_ = 0;
         break;
     case K::now:
         putTag(scratch_, tagNow, zigzag(r.number - tick_));
         tick_ = r.number;
         break;
-    case K::mouse: {
+    case K::mouse:
+    case K::pointer: {
         const bool moved = r.mouse.where != mouse_;
-        putTag(scratch_, tagMouse, (r.mouse.down ? 1u : 0u) | (moved ? 2u : 0u));
+        putTag(scratch_, r.kind == K::mouse ? tagMouse : tagPointer,
+               (r.mouse.down ? 1u : 0u) | (moved ? 2u : 0u));
         if (moved) {
             putVarint(scratch_, zigzag(r.mouse.where.h - mouse_.h));
             putVarint(scratch_, zigzag(r.mouse.where.v - mouse_.v));
@@ -224,10 +265,16 @@ void Encoder::write(const Record& r) {
         putTag(scratch_, tagFileWrite, r.flag ? 1 : 0);
         break;
     case K::screenshot:
-        putTag(scratch_, tagScreenshot, 0);
+        putTag(scratch_, tagScreenshot,
+               static_cast<uint64_t>(std::clamp<int64_t>(r.number, 0, maxShotScale)));
         break;
     case K::quit:
-        putTag(scratch_, tagQuit, 0);
+    case K::hostEnd:
+        putTag(scratch_, tagQuit, r.kind == K::hostEnd ? 1 : 0);
+        break;
+    case K::check:
+        putTag(scratch_, tagCheck, 0);
+        putLittle(scratch_, static_cast<uint32_t>(r.number));
         break;
     }
 }
@@ -260,6 +307,7 @@ BlockWriter::BlockWriter() : stream_(std::make_unique<Stream>()) {}
 BlockWriter::~BlockWriter() = default;
 
 std::vector<uint8_t> BlockWriter::block(const std::vector<uint8_t>& body) {
+    if (body.empty()) return {};
     z_stream& z = stream_->z;
     // Room for all of it: a sync flush adds a few bytes to deflate's own bound.
     std::vector<uint8_t> packed(deflateBound(&z, static_cast<uLong>(body.size())) + 16);
@@ -268,10 +316,11 @@ std::vector<uint8_t> BlockWriter::block(const std::vector<uint8_t>& body) {
     z.next_out = packed.data();
     z.avail_out = static_cast<uInt>(packed.size());
     deflate(&z, Z_SYNC_FLUSH);
-    const size_t packedSize = packed.size() - z.avail_out;
+    // Every sync flush ends with the same four bytes; the file leaves them out.
+    const size_t packedSize = packed.size() - z.avail_out - sizeof flushTail;
     std::vector<uint8_t> out;
-    putLittle(out, static_cast<uint32_t>(body.size()));
-    putLittle(out, static_cast<uint32_t>(packedSize));
+    putVarint(out, body.size());
+    putVarint(out, packedSize);
     putLittle(out, crcOf(body.data(), body.size()));
     out.insert(out.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packedSize));
     return out;
@@ -340,7 +389,7 @@ std::optional<Record> Cursor::decode(size_t& at, std::string& error) {
         uint64_t bits = 0;
         if (arg != 0 || !in.little(bits)) return fail("a clock record is damaged");
         r.kind = K::clockOrigin;
-        r.seconds = std::bit_cast<double>(bits);
+        r.seconds = doubleOf(bits);
         if (!std::isfinite(r.seconds)) return fail("the clock's first reading is not a number");
         tick_ = 0;
         break;
@@ -353,9 +402,11 @@ std::optional<Record> Cursor::decode(size_t& at, std::string& error) {
         r.number = tick_;
         break;
     }
-    case tagMouse: {
-        if (arg > 3) return fail("a mouse record has unknown flags");
-        r.kind = K::mouse;
+    case tagMouse:
+    case tagPointer: {
+        if (arg > 3 || (tag == tagPointer && (format_ < 2 || arg != 2)))
+            return fail("a mouse record has unknown flags");
+        r.kind = tag == tagMouse ? K::mouse : K::pointer;
         r.mouse.down = (arg & 1) != 0;
         if ((arg & 2) != 0) {
             int64_t dh = 0, dv = 0;
@@ -405,11 +456,22 @@ std::optional<Record> Cursor::decode(size_t& at, std::string& error) {
         break;
     }
     case tagScreenshot:
+        if (arg > (format_ < 2 ? 0 : uint64_t{maxShotScale}))
+            return fail("a screenshot mark has an unknown scale");
         r.kind = K::screenshot;
+        r.number = static_cast<int64_t>(arg);
         break;
     case tagQuit:
-        r.kind = K::quit;
+        if (arg > (format_ < 2 ? 0u : 1u)) return fail("a quit record has unknown flags");
+        r.kind = arg == 0 ? K::quit : K::hostEnd;
         break;
+    case tagCheck: {
+        uint32_t crc = 0;
+        if (format_ < 2 || arg != 0 || !in.little(crc)) return fail("a check record is damaged");
+        r.kind = K::check;
+        r.number = crc;
+        break;
+    }
     default:
         return fail("a record of an unknown kind");
     }
@@ -419,35 +481,60 @@ std::optional<Record> Cursor::decode(size_t& at, std::string& error) {
 
 namespace {
 
-// The header's facts; the reader is left after it.
-std::variant<Facts, std::string> readHeader(Reader& in, const std::vector<uint8_t>& bytes) {
-    char found[sizeof magic] = {};
-    for (char& c : found) {
-        uint8_t b = 0;
-        if (!in.byte(b)) return std::string("not a Kiv Tesmarok recording (too short)");
-        c = static_cast<char>(b);
+// Reads a little-endian integer from the source.
+template <typename Int> bool takeLittle(Source& in, Int& out) {
+    std::vector<uint8_t> bytes;
+    if (!in.take(sizeof(Int), bytes)) return false;
+    Reader r(bytes, 0);
+    return r.little(out);
+}
+
+bool takeVarint(Source& in, uint64_t& out) {
+    std::vector<uint8_t> bytes;
+    out = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        if (!in.take(1, bytes)) return false;
+        out |= uint64_t{bytes[0] & 0x7Fu} << shift;
+        if ((bytes[0] & 0x80) == 0) return shift < 63 || bytes[0] <= 1;
     }
-    if (!std::equal(std::begin(found), std::end(found), std::begin(magic)))
+    return false;
+}
+
+// The header's facts and the format; the source is left after it. The magic comes
+// first, so that a file of another kind is refused before more of it is read.
+std::variant<Facts, std::string> readHeader(Source& in, uint16_t& version) {
+    std::vector<uint8_t> seen;
+    const bool whole = in.take(sizeof magic, seen);
+    if (!std::equal(seen.begin(), seen.end(), std::begin(magic)))
         return std::string("not a Kiv Tesmarok recording");
-    uint16_t version = 0, length = 0;
-    if (!in.little(version) || !in.little(length) || in.left() < size_t{length} + 4)
-        return std::string("truncated in the header");
+    if (!whole) return std::string("not a Kiv Tesmarok recording (too short)");
+    std::vector<uint8_t> fixed;
+    if (!in.take(4, fixed)) return std::string("truncated in the header");
+    Reader lengths(fixed, 0);
+    uint16_t length = 0;
+    lengths.little(version);
+    lengths.little(length);
     if (version > formatVersion)
         return "recorded in format " + std::to_string(version) +
                ", newer than this program reads (" + std::to_string(formatVersion) + ")";
     if (version == 0) return std::string("damaged header (format 0)");
-    const size_t bodyAt = in.at();
+    std::vector<uint8_t> rest;
+    if (!in.take(size_t{length} + 4, rest)) return std::string("truncated in the header");
+    std::vector<uint8_t> header = seen;
+    header.insert(header.end(), fixed.begin(), fixed.end());
+    header.insert(header.end(), rest.begin(), rest.end());
+    Reader body(header, seen.size() + fixed.size());
     Facts f;
     uint16_t width = 0, height = 0, tps = 0;
     uint8_t nameLength = 0;
     std::vector<uint8_t> name;
-    if (length < 15 || !in.little(width) || !in.little(height) || !in.little(tps) ||
-        !in.little(f.startedAt) || !in.byte(nameLength) || nameLength != length - 15 ||
-        !in.bytes(nameLength, name))
+    if (length < 15 || !body.little(width) || !body.little(height) || !body.little(tps) ||
+        !body.little(f.startedAt) || !body.byte(nameLength) || nameLength != length - 15 ||
+        !body.bytes(nameLength, name))
         return std::string("damaged header");
     uint32_t crc = 0;
-    in.little(crc);
-    if (crc != crcOf(bytes.data(), bodyAt + length))
+    body.little(crc);
+    if (crc != crcOf(header.data(), header.size() - 4))
         return std::string("damaged header (checksum)");
     f.width = width;
     f.height = height;
@@ -467,86 +554,192 @@ struct Inflater {
     ~Inflater() { inflateEnd(&z); }
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
+
+    // Inflates all of `packed` into exactly `size` more bytes of `body`.
+    bool unpack(std::vector<uint8_t>& packed, uint32_t size, std::vector<uint8_t>& body) {
+        const size_t at = body.size();
+        body.resize(at + size + 1); // one byte more shows a block that unpacks too long
+        z.next_in = packed.data();
+        z.avail_in = static_cast<uInt>(packed.size());
+        z.next_out = body.data() + at;
+        z.avail_out = size + 1;
+        const int status = inflate(&z, Z_SYNC_FLUSH);
+        const bool whole = (status == Z_OK || (status == Z_BUF_ERROR && size == 0)) &&
+                           z.avail_in == 0 && z.avail_out == 1;
+        body.resize(at + size);
+        return whole;
+    }
 };
 
-// Appends one block's body; the reason when the block is truncated or damaged.
-std::optional<std::string> readBlock(Reader& in, Inflater& stream, int64_t number,
+// Version 1 gives a block's two lengths in four bytes each, version 2 as varints.
+bool blockLengths(Source& in, uint16_t version, uint64_t& size, uint64_t& packedSize) {
+    if (version >= 2) return takeVarint(in, size) && takeVarint(in, packedSize);
+    uint32_t size32 = 0, packed32 = 0;
+    if (!takeLittle(in, size32) || !takeLittle(in, packed32)) return false;
+    size = size32;
+    packedSize = packed32;
+    return true;
+}
+
+// Appends one block's body; the reason when the block is cut or damaged.
+std::optional<std::string> readBlock(Source& in, uint16_t version, Inflater& stream, int64_t number,
                                      std::vector<uint8_t>& body) {
     const std::string which = "block " + std::to_string(number);
-    uint32_t size = 0, packedSize = 0, crc = 0;
-    if (!in.little(size) || !in.little(packedSize) || !in.little(crc))
-        return "truncated in " + which + "'s header";
+    uint64_t size = 0, packedSize = 0;
+    uint32_t crc = 0;
+    if (!blockLengths(in, version, size, packedSize) || !takeLittle(in, crc))
+        return which + " is cut off in its header";
     if (size > maxBlockBytes || packedSize > maxBlockBytes) return which + " is too large";
     // Deflate packs at most 1,032 bytes into one: a larger claim is damage.
-    if (size > uint64_t{packedSize} * 1032 + 64) return which + " is damaged (its lengths)";
+    if (size > packedSize * 1032 + 64) return which + " is damaged (its lengths)";
+    if (body.size() + size > maxBodyBytes) return which + " is too large (too much in all)";
     std::vector<uint8_t> packed;
-    if (!in.bytes(packedSize, packed)) return "truncated in " + which;
+    if (!in.take(packedSize, packed)) return which + " is cut off";
+    if (version >= 2) packed.insert(packed.end(), std::begin(flushTail), std::end(flushTail));
     const size_t at = body.size();
-    body.resize(at + size + 1); // one byte more shows a block that unpacks too long
-    z_stream& z = stream.z;
-    z.next_in = packed.data();
-    z.avail_in = packedSize;
-    z.next_out = body.data() + at;
-    z.avail_out = size + 1;
-    const int status = inflate(&z, Z_SYNC_FLUSH);
-    const bool whole = (status == Z_OK || (status == Z_BUF_ERROR && size == 0)) &&
-                       z.avail_in == 0 && z.avail_out == 1;
-    body.resize(at + size);
-    if (!whole) return which + " is damaged (it does not unpack)";
+    if (!stream.unpack(packed, static_cast<uint32_t>(size), body))
+        return which + " is damaged (it does not unpack)";
     if (crcOf(body.data() + at, size) != crc) return which + " is damaged (checksum)";
     return std::nullopt;
 }
 
-// Walks every record once: the first is the clock's first reading, no other is, the
-// clock never stands still for too many calls, nothing follows the quit.
-std::optional<std::string> checkRecords(File& f) {
-    Cursor cursor(f.body);
-    int64_t sinceTick = 0, tick = 0;
-    for (;;) {
-        auto next = cursor.next();
-        if (std::holds_alternative<std::monostate>(next)) break;
-        if (const auto* error = std::get_if<std::string>(&next)) return "damaged: " + *error;
-        const Record& r = std::get<Record>(next);
-        if ((f.records == 0) != (r.kind == Record::Kind::clockOrigin))
-            return std::string(f.records == 0 ? "damaged: it does not begin with the clock"
-                                              : "damaged: the clock starts twice");
-        if (f.complete) return std::string("damaged: records follow the quit");
-        ++f.records;
-        if (r.kind == Record::Kind::screenshot) ++f.shots;
-        if (r.kind == Record::Kind::quit) f.complete = true;
-        if (r.kind == Record::Kind::now && r.number != tick) {
-            tick = r.number;
-            sinceTick = 0;
+// Walks the records once, a block at a time: the first is the clock's first reading,
+// no other is, the clock never stands still for too many calls, nothing follows the end.
+class Walk {
+public:
+    Walk(const std::vector<uint8_t>& body, uint16_t format) : cursor_(body, format) {}
+
+    // The records appended since the last call; the reason when one is damaged.
+    std::optional<std::string> more(File& f) {
+        for (;;) {
+            auto next = cursor_.next();
+            if (std::holds_alternative<std::monostate>(next)) return std::nullopt;
+            if (const auto* error = std::get_if<std::string>(&next)) return *error;
+            const Record& r = std::get<Record>(next);
+            if ((f.records == 0) != (r.kind == Record::Kind::clockOrigin))
+                return std::string(f.records == 0 ? "it does not begin with the clock"
+                                                  : "the clock starts twice");
+            if (f.complete) return std::string("records follow the end");
+            ++f.records;
+            if (r.kind == Record::Kind::screenshot) ++f.shots;
+            if (r.kind == Record::Kind::quit || r.kind == Record::Kind::hostEnd) f.complete = true;
+            if (r.kind == Record::Kind::now && r.number != tick_) {
+                tick_ = r.number;
+                sinceTick_ = 0;
+            }
+            if (++sinceTick_ > maxCallsPerTick) return std::string("the clock stands still");
+            f.seconds = TickClock::startOf(tick_);
         }
-        if (++sinceTick > maxCallsPerTick) return std::string("damaged: the clock stands still");
     }
-    f.seconds = TickClock::startOf(tick);
-    return std::nullopt;
+
+private:
+    Cursor cursor_;
+    int64_t sinceTick_ = 0;
+    int64_t tick_ = 0;
+};
+
+// A byte string as a source.
+class MemorySource : public Source {
+public:
+    explicit MemorySource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    bool take(size_t n, std::vector<uint8_t>& out) override {
+        const size_t got = std::min<uint64_t>(n, bytes_.size() - at_);
+        out.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
+                   bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + got));
+        at_ += got;
+        return got == n;
+    }
+    bool atEnd() override { return at_ == bytes_.size(); }
+    uint64_t offset() const override { return at_; }
+    uint64_t size() const override { return bytes_.size(); }
+
+private:
+    const std::vector<uint8_t>& bytes_;
+    size_t at_ = 0;
+};
+
+// An open file as a source, read a piece at a time.
+class FileSource : public Source {
+public:
+    FileSource(std::ifstream& in, uint64_t size) : in_(in), size_(size) {}
+    bool take(size_t n, std::vector<uint8_t>& out) override {
+        const size_t want = std::min<uint64_t>(n, size_ - at_);
+        out.resize(want);
+        in_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(want));
+        out.resize(static_cast<size_t>(std::max<std::streamsize>(in_.gcount(), 0)));
+        at_ += out.size();
+        return out.size() == n;
+    }
+    bool atEnd() override { return at_ >= size_; }
+    uint64_t offset() const override { return at_; }
+    uint64_t size() const override { return size_; }
+
+private:
+    std::ifstream& in_;
+    uint64_t size_;
+    uint64_t at_ = 0;
+};
+
+std::string leftOut(const std::string& reason, uint64_t bytes) {
+    return reason + ": the last " + std::to_string(bytes) + " bytes are left out";
 }
 
 } // namespace
 
-std::variant<File, std::string> read(const std::vector<uint8_t>& bytes) {
-    Reader in(bytes, 0);
-    auto facts = readHeader(in, bytes);
-    if (const auto* error = std::get_if<std::string>(&facts)) return *error;
+std::variant<File, std::string> read(Source& in) {
     File f;
+    auto facts = readHeader(in, f.format);
+    if (const auto* error = std::get_if<std::string>(&facts)) return *error;
     f.facts = std::get<Facts>(facts);
     Inflater stream;
-    for (int64_t n = 1; in.left() > 0; ++n)
-        if (auto error = readBlock(in, stream, n, f.body)) return *error;
-    if (f.body.empty()) return std::string("holds no records");
-    if (auto error = checkRecords(f)) return *error;
+    Walk walk(f.body, f.format);
+    for (int64_t n = 1; !in.atEnd(); ++n) {
+        const uint64_t blockAt = in.offset();
+        const File before = {f.facts, f.format,  {},         f.blocks, f.records,
+                             f.shots, f.seconds, f.complete, {}};
+        const size_t bodyAt = f.body.size();
+        std::optional<std::string> damage = readBlock(in, f.format, stream, n, f.body);
+        if (!damage)
+            if (auto error = walk.more(f))
+                damage = "block " + std::to_string(n) + " is damaged (" + *error + ")";
+        if (damage) { // the blocks before it play
+            f.body.resize(bodyAt);
+            std::tie(f.records, f.shots, f.seconds, f.complete) =
+                std::tuple(before.records, before.shots, before.seconds, before.complete);
+            f.damage = leftOut(*damage, in.size() - blockAt);
+            break;
+        }
+        ++f.blocks;
+    }
+    if (f.records == 0)
+        return f.damage.empty() ? std::string("holds no records") : "damaged: " + f.damage;
     return f;
 }
 
+std::variant<File, std::string> read(const std::vector<uint8_t>& bytes) {
+    MemorySource source(bytes);
+    return read(source);
+}
+
+// Only a regular file is read, and only as far as it goes on being a recording: a
+// directory, a device or a pipe is refused before a byte of it is read.
 std::variant<File, std::string> load(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error || !fs::exists(status)) return std::string("cannot be opened");
+    if (!fs::is_regular_file(status)) return std::string("is not a file");
+    const uint64_t size = fs::file_size(path, error);
+    if (error) return std::string("cannot be read");
+    if (size > maxFileBytes)
+        return "is larger than any recording (" + std::to_string(maxFileBytes >> 20) +
+               " MiB at most)";
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::string("cannot be opened");
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
+    FileSource source(in, size);
+    auto read = Replay::read(source);
     if (in.bad()) return std::string("cannot be read");
-    return read(bytes);
+    return read;
 }
 
 Replay::File loadOrExit(const std::string& path) {
@@ -555,7 +748,13 @@ Replay::File loadOrExit(const std::string& path) {
         std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", path.c_str(), error->c_str());
         std::exit(2);
     }
-    return std::move(std::get<Replay::File>(loaded));
+    Replay::File& file = std::get<Replay::File>(loaded);
+    if (auto note = versionNote(file.facts))
+        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", path.c_str(), note->c_str());
+    if (!file.damage.empty())
+        std::fprintf(stderr, "kiv-tesmarok: %s: %s, what comes before them plays\n", path.c_str(),
+                     file.damage.c_str());
+    return std::move(file);
 }
 
 } // namespace Replay

@@ -13,14 +13,17 @@ std::string ReplayHost::Ending::describe() const {
         return "ok";
     case Status::cut:
         return "cut";
+    case Status::stopped:
+        return "stopped";
     case Status::desync:
         break;
     }
     return "desync call=" + std::to_string(call) + " expected=" + expected + " got=" + got;
 }
 
-ReplayHost::ReplayHost(Replay::File file, Hooks hooks)
-    : file_(std::move(file)), cursor_(file_.body), hooks_(std::move(hooks)) {}
+ReplayHost::ReplayHost(Replay::File file, const Screen& screen, Hooks hooks)
+    : file_(std::move(file)), cursor_(file_.body, file_.format), screen_(screen),
+      hooks_(std::move(hooks)) {}
 
 Record ReplayHost::take(const char* call, Record::Kind kind, Record::Kind other) {
     ++calls_;
@@ -32,13 +35,36 @@ Record ReplayHost::take(const char* call, Record::Kind kind, Record::Kind other)
         if (std::holds_alternative<std::string>(next))
             end(Ending{Ending::Status::desync, calls_, "damage", call});
         const Record& r = std::get<Record>(next);
-        if (r.kind == Record::Kind::screenshot) {
-            if (hooks_.onScreenshot) hooks_.onScreenshot(++shots_);
+        if (Replay::isMark(r.kind)) {
+            pass(r, call);
             continue;
         }
         if (r.kind != kind && r.kind != other)
             end(Ending{Ending::Status::desync, calls_, Replay::callName(r.kind), call});
         return r;
+    }
+}
+
+void ReplayHost::pass(const Record& mark, const char* call) {
+    switch (mark.kind) {
+    case Record::Kind::screenshot:
+        if (hooks_.onScreenshot) hooks_.onScreenshot(++shots_, mark.number);
+        break;
+    case Record::Kind::pointer:
+        pointer_.where = mark.mouse.where;
+        if (hooks_.onMouse) hooks_.onMouse(pointer_);
+        break;
+    case Record::Kind::check: {
+        Screen::Bits bits;
+        screen_.snapshot(bits);
+        if (Replay::screenCheck(bits) != static_cast<uint32_t>(mark.number))
+            end(Ending{Ending::Status::desync, calls_, "check", call});
+        break;
+    }
+    case Record::Kind::hostEnd:
+        end(Ending{Ending::Status::ok, calls_ - 1, "", ""});
+    default:
+        break;
     }
 }
 
@@ -53,11 +79,11 @@ double ReplayHost::now() {
     double seconds = 0;
     if (r.kind == Record::Kind::clockOrigin) {
         origin_ = r.seconds;
-        tick_ = 0;
+        tick_.store(0, std::memory_order_relaxed);
         seconds = origin_;
     } else {
-        tick_ = r.number;
-        seconds = Replay::clockAt(origin_, tick_);
+        tick_.store(r.number, std::memory_order_relaxed);
+        seconds = Replay::clockAt(origin_, r.number);
     }
     if (hooks_.onClock) hooks_.onClock(this->seconds());
     return seconds;
@@ -71,6 +97,7 @@ std::optional<HostEvent> ReplayHost::takeEvent() {
 
 MouseState ReplayHost::mouse() {
     const Record r = take("mouse", Record::Kind::mouse);
+    pointer_ = r.mouse;
     if (hooks_.onMouse) hooks_.onMouse(r.mouse);
     return r.mouse;
 }

@@ -4,13 +4,15 @@
 //
 //   ReplayHost::Hooks hooks;
 //   hooks.onEnd = [](const ReplayHost::Ending& e) { ...; std::exit(e.exitStatus()); };
-//   auto host = std::make_shared<ReplayHost>(std::move(file), hooks);
+//   auto host = std::make_shared<ReplayHost>(std::move(file), screen, hooks);
 //   Toolbox tb(host, screen);  Game(tb).run();
 //
-// A call of another kind than the recording has next, or a call past its end, ends the
-// replay through onEnd; so does the game's quit.
+// A call of another kind than the recording has next, a screen that differs from the
+// recording's check, or a call past its end, ends the replay through onEnd; so does the
+// game's quit, or the mark of the host's own end.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -21,20 +23,22 @@
 class ReplayHost : public MacHost {
 public:
     struct Ending {
-        enum class Status { ok, cut, desync };
+        enum class Status { ok, cut, desync, stopped }; // stopped: by a viewer
         Status status = Status::ok;
         int64_t call = 0;     // the call the replay stopped at, from 1
         std::string expected; // desync: what the recording had there
         std::string got;      // desync: what the game asked for
         int exitStatus() const { return status == Status::desync ? 3 : 0; }
-        // "ok", "cut" or "desync call=N expected=X got=Y".
+        // "ok", "cut", "stopped" or "desync call=N expected=X got=Y".
         std::string describe() const;
     };
     struct Hooks {
         // The recorded clock, in seconds from the first reading, at every now().
         std::function<void(double seconds)> onClock;
-        // A screenshot mark, counted from 1, reached before the call that follows it.
-        std::function<void(int64_t number)> onScreenshot;
+        // A screenshot mark, counted from 1, reached before the call that follows it, and
+        // the scale the picture was saved at (0 when the recording does not say).
+        std::function<void(int64_t number, int64_t scale)> onScreenshot;
+        // The recorded pointer: at each mouse() and at each pointer mark between them.
         std::function<void(const MouseState&)> onMouse;
         std::function<void(CursorKind, const Rect&)> onCursor;
         std::function<void()> onBeep;
@@ -42,10 +46,12 @@ public:
         std::function<void(const Ending&)> onEnd;
     };
 
-    ReplayHost(Replay::File file, Hooks hooks);
+    // `screen` is the one the game draws on, which the recording's checks are compared with.
+    ReplayHost(Replay::File file, const Screen& screen, Hooks hooks);
 
-    int64_t tick() const { return tick_; }
-    double seconds() const { return TickClock::startOf(tick_); }
+    // Safe from any thread (a viewer stops a replay from its own).
+    int64_t tick() const { return tick_.load(std::memory_order_relaxed); }
+    double seconds() const { return TickClock::startOf(tick()); }
 
     // MacHost
     double now() override;
@@ -71,11 +77,16 @@ private:
     }
     [[noreturn]] void end(Ending ending);
 
+    // Passes a mark on the way to `call`; a check that fails or the host's end ends there.
+    void pass(const Replay::Record& mark, const char* call);
+
     Replay::File file_;
     Replay::Cursor cursor_;
+    const Screen& screen_;
     Hooks hooks_;
     double origin_ = 0;
-    int64_t tick_ = 0;
+    std::atomic<int64_t> tick_{0};
     int64_t calls_ = 0;
     int64_t shots_ = 0;
+    MouseState pointer_; // the last mouse() answer, moved by pointer marks
 };

@@ -77,7 +77,13 @@ TEST(ProgramEntry, ReadsTheRecordingAndReplayOptionsOrSaysWhatIsWrong) {
         {{"kt", "--replay", "a", "--snapshot", "out", "--every", "10"},
          snapshotOf("out", 1, with([](ReplayOptions& o) {
                         o.replay = "a";
-                        o.every = 10.0;
+                        o.everyTicks = 600;
+                    }))},
+        {{"kt", "--replay", "a", "--snapshot", "out", "--every", "0.0167", "--at", "62.5"},
+         snapshotOf("out", 1, with([](ReplayOptions& o) {
+                        o.replay = "a";
+                        o.everyTicks = 1;
+                        o.atTick = 3750;
                     }))},
         {{"kt", "--from", "62.5", "--replay", "a"}, desktopWith(with([](ReplayOptions& o) {
              o.replay = "a";
@@ -86,9 +92,14 @@ TEST(ProgramEntry, ReadsTheRecordingAndReplayOptionsOrSaysWhatIsWrong) {
         {{"kt", "--replay"}, std::string("--replay needs a value")},
         {{"kt", "--record", "--replay", "a"}, std::string("--record needs a value")},
         {{"kt", "--replay", "a", "--snapshot", "o", "--every", "0"},
-         std::string("--every needs a number of seconds above 0, not \"0\"")},
+         std::string("--every needs a number of seconds, a tick (1/60) or more, not \"0\"")},
+        {{"kt", "--replay", "a", "--snapshot", "o", "--every", "0.01"}, // below a tick
+         std::string("--every needs a number of seconds, a tick (1/60) or more, not \"0.01\"")},
         {{"kt", "--replay", "a", "--snapshot", "o", "--every", "ten"},
-         std::string("--every needs a number of seconds above 0, not \"ten\"")},
+         std::string("--every needs a number of seconds, a tick (1/60) or more, not \"ten\"")},
+        {{"kt", "--replay", "a", "--snapshot", "o", "--at", "x"},
+         std::string("--at needs a number of seconds, not \"x\"")},
+        {{"kt", "--replay", "a", "--at", "10"}, std::string("--at goes with --replay and --snapshot")},
         {{"kt", "--replay", "a", "--from", "-1"},
          std::string("--from needs a number of seconds, not \"-1\"")},
         {{"kt", "--record", "a", "--replay", "b"},

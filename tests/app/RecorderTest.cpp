@@ -80,11 +80,13 @@ TEST(Recorder, TheFileReadsWhileTheRunGoesOnAndTheShotComesWithItsMark) {
     std::optional<Screen::Bits> delivered;
     std::atomic<bool> done{false};
     host.now();
-    host.requestScreenshot([&](const Screen::Bits& bits) {
-        delivered = bits;
-        done = true;
-    });
-    for (int i = 0; i < 700; ++i) { // past the first hand-off at 0.5 s
+    host.requestScreenshot(
+        [&](const Screen::Bits& bits) {
+            delivered = bits;
+            done = true;
+        },
+        3);
+    for (int i = 0; i < 1300; ++i) { // past the first hand-off at 1 s
         host.mouse();
         host.idle();
         host.now();
@@ -108,5 +110,7 @@ TEST(Recorder, TheFileReadsWhileTheRunGoesOnAndTheShotComesWithItsMark) {
     const Replay::File& f = std::get<Replay::File>(read);
     EXPECT_TRUE(f.complete);
     EXPECT_EQ(f.shots, 1);
-    EXPECT_EQ(f.records, 1 + 1 + 700 * 2 + 1);
+    // The clock, the shot, the calls, the checks at ticks 60 and 120 (1,300 idles of the
+    // scripted host's 1/600 s), the quit; the pointer never moved unasked.
+    EXPECT_EQ(f.records, 1 + 1 + 1300 * 2 + 2 + 1);
 }

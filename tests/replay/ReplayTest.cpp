@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/Game.h"
+#include "headless/ReplayRun.h"
 #include "headless/ScriptedGame.h"
 #include "quickdraw/Screen.h"
 #include "replay/RecordingHost.h"
@@ -107,8 +108,8 @@ TEST(ReplayFormat, ARunOfOneRecordTakesAFewBytes) {
     EXPECT_LE(encoder.take().size(), 9u + 5000u * 4u); // per tick: a step, a repeat of 19
 }
 
-TEST(ReplayFormat, ForeignDamagedTruncatedAndNewerFilesAreRefusedWithTheReason) {
-    const std::vector<uint8_t> good = fileOf(allKinds(), 4);
+TEST(ReplayFormat, ForeignNewerAndEmptyFilesAreRefusedAndDamagedOnesPlayTheirGoodBlocks) {
+    const std::vector<uint8_t> good = fileOf(allKinds(), 4); // six blocks
     const size_t headerSize = Replay::header(Replay::Facts{}).size();
     auto with = [&](size_t at, uint8_t value) {
         std::vector<uint8_t> b = good;
@@ -129,30 +130,79 @@ TEST(ReplayFormat, ForeignDamagedTruncatedAndNewerFilesAreRefusedWithTheReason) 
         const std::vector<uint8_t> b = blocks.block(e.take());
         noClock.insert(noClock.end(), b.begin(), b.end());
     }
+    // The second block's start: the first block's length fields, checksum and bytes.
+    const size_t second = headerSize + 2 + 4 + good[headerSize + 1];
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
-        std::string error;
+        std::string error;  // refused: why
+        int64_t blocks = 0; // else the good blocks that play
+        std::string damage; // and what was left out
     };
     const std::vector<Case> cases = {
-        {"empty", {}, "not a Kiv Tesmarok recording (too short)"},
-        {"foreign", std::vector<uint8_t>(100, 'x'), "not a Kiv Tesmarok recording"},
-        {"newer", with(8, 2), "recorded in format 2, newer than this program reads (1)"},
-        {"header cut", cut(12), "truncated in the header"},
-        {"header damaged", with(20, 0x7F), "damaged header (checksum)"},
-        {"other screen", otherScreen, "made for a 640 x 342 screen at 60 ticks a second"},
-        {"no blocks", cut(headerSize), "holds no records"},
-        {"block header cut", cut(headerSize + 5), "truncated in block 1's header"},
-        {"block cut", cut(good.size() - 1), "truncated in block 6"},
-        {"block damaged", with(headerSize + 14, good[headerSize + 14] ^ 0x40),
-         "block 1 is damaged (it does not unpack)"},
-        {"wrong checksum", with(headerSize + 8, good[headerSize + 8] ^ 1),
-         "block 1 is damaged (checksum)"},
-        {"no clock first", noClock, "damaged: it does not begin with the clock"},
+        {"empty", {}, "not a Kiv Tesmarok recording (too short)", 0, ""},
+        {"magic cut", cut(5), "not a Kiv Tesmarok recording (too short)", 0, ""},
+        {"foreign", std::vector<uint8_t>(100, 'x'), "not a Kiv Tesmarok recording", 0, ""},
+        {"newer", with(8, 3), "recorded in format 3, newer than this program reads (2)", 0, ""},
+        {"format 0", with(8, 0), "damaged header (format 0)", 0, ""},
+        {"header cut", cut(12), "truncated in the header", 0, ""},
+        {"header damaged", with(20, 0x7F), "damaged header (checksum)", 0, ""},
+        {"other screen", otherScreen, "made for a 640 x 342 screen at 60 ticks a second", 0, ""},
+        {"no blocks", cut(headerSize), "holds no records", 0, ""},
+        {"first block's header cut", cut(headerSize + 5),
+         "damaged: block 1 is cut off in its header: the last 5 bytes are left out", 0, ""},
+        {"no clock first", noClock,
+         "damaged: block 1 is damaged (it does not begin with the clock): the last 11 bytes are "
+         "left out",
+         0, ""},
+        {"whole", good, "", 6, ""},
+        {"last block cut", cut(good.size() - 1), "", 5, ""},
+        {"second block damaged", with(second + 8, good[second + 8] ^ 0x40), "", 1, ""},
+        {"second block's checksum", with(second + 3, good[second + 3] ^ 1), "", 1,
+         "block 2 is damaged (checksum): the last " + std::to_string(good.size() - second) +
+             " bytes are left out"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(errorOf(c.bytes), c.error);
+        auto read = Replay::read(c.bytes);
+        if (!c.error.empty()) {
+            EXPECT_EQ(errorOf(c.bytes), c.error);
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<Replay::File>(read)) << std::get<std::string>(read);
+        const Replay::File& f = std::get<Replay::File>(read);
+        EXPECT_EQ(f.blocks, c.blocks);
+        EXPECT_EQ(f.complete, c.blocks == 6);
+        EXPECT_EQ(f.damage.empty(), c.blocks == 6) << f.damage;
+        if (!c.damage.empty()) {
+            EXPECT_EQ(f.damage, c.damage);
+        }
+        // What plays is every record of the good blocks, and no other.
+        const std::vector<Record> all = allKinds();
+        EXPECT_EQ(recordsOf(f),
+                  std::vector<Record>(all.begin(),
+                                      all.begin() + std::min<int64_t>(c.blocks * 4, all.size())));
+    }
+}
+
+// The recorder's own scan of a file: only regular files are read, and only as far as
+// they are recordings.
+TEST(ReplayFormat, OnlyARegularFileIsReadAndAForeignOneNoFurtherThanItsMagic) {
+    struct Case {
+        const char* path;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"/tmp", "is not a file"},
+        {"/dev/zero", "is not a file"},
+        {"/no/such/file.ktreplay", "cannot be opened"},
+        {KT_SOURCE_DIR "/README.md", "not a Kiv Tesmarok recording"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto read = Replay::load(c.path);
+        ASSERT_TRUE(std::holds_alternative<std::string>(read));
+        EXPECT_EQ(std::get<std::string>(read), c.error);
     }
 }
 
@@ -204,7 +254,7 @@ struct RecordedGame {
         for (double t : {20.0, 55.0})
             script->at(t, ScriptHost::call([this](ScriptHost&) {
                            recording->requestScreenshot(
-                               [this](const Screen::Bits& b) { shots.push_back(b); });
+                               [this](const Screen::Bits& b) { shots.push_back(b); }, 2);
                        }));
         script->at(75.0, ScriptHost::key("q"));
         try {
@@ -224,11 +274,13 @@ const RecordedGame& recorded() {
 struct Replayed {
     ReplayMachine m;
     std::vector<Screen::Bits> shots;
+    std::vector<int64_t> scales;
     std::optional<ReplayHost::Ending> ending;
 
     explicit Replayed(Replay::File file) {
         ReplayHost::Hooks hooks;
-        hooks.onScreenshot = [this](int64_t) {
+        hooks.onScreenshot = [this](int64_t, int64_t scale) {
+            scales.push_back(scale);
             shots.emplace_back();
             m.screen.snapshot(shots.back());
         };
@@ -236,7 +288,7 @@ struct Replayed {
             ending = e;
             throw Stop{};
         };
-        m.build(std::make_shared<ReplayHost>(std::move(file), std::move(hooks)));
+        m.build(std::make_shared<ReplayHost>(std::move(file), m.screen, std::move(hooks)));
         try {
             m.game->run();
         } catch (const Stop&) {
@@ -272,6 +324,7 @@ TEST(ReplayGame, AReplayShowsTheRecordedScreenshotsAndEndAndGetsTheScore) {
     EXPECT_EQ(p.m.game->gScore1, r.score);
     EXPECT_TRUE(p.screen() == r.end);
     ASSERT_EQ(p.shots.size(), 2u);
+    EXPECT_EQ(p.scales, (std::vector<int64_t>{2, 2})); // as the shots were saved
     EXPECT_TRUE(p.shots[0] == r.shots[0]);
     EXPECT_TRUE(p.shots[1] == r.shots[1]);
     EXPECT_FALSE(r.shots[0] == r.shots[1]);
@@ -298,6 +351,13 @@ TEST(ReplayGame, AGameThatAsksForWhatTheRecordingLacksEndsTheReplayThere) {
                                    records.begin());
     };
     const size_t read = firstOf(Kind::fileRead);
+    auto callsBefore = [&](size_t end) {
+        return std::count_if(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(end),
+                             [](const Record& r) { return !Replay::isMark(r.kind); });
+    };
+    const auto calls = callsBefore(records.size());
+    const size_t check = firstOf(Kind::check);
+    ASSERT_LT(check, records.size());
     struct Case {
         const char* what;
         std::function<void(std::vector<Record>&)> change;
@@ -308,9 +368,17 @@ TEST(ReplayGame, AGameThatAsksForWhatTheRecordingLacksEndsTheReplayThere) {
          [&](std::vector<Record>& r) { r[read] = Record::numbered(Kind::volume, 3); },
          "desync call=" + std::to_string(read + 1) + " expected=soundVolume got=readFile"},
         {"cut off after the read", [&](std::vector<Record>& r) { r.resize(read + 1); }, "cut"},
+        {"a check of another screen", [&](std::vector<Record>& r) { r[check].number ^= 1; },
+         "desync call=" + std::to_string(callsBefore(check) + 1) + " expected=check got=now"},
+        {"the host ended it after the read",
+         [&](std::vector<Record>& r) {
+             r.resize(read + 1);
+             r.push_back(Record::of(Kind::hostEnd));
+         },
+         "ok"},
         {"no quit at the end",
          [&](std::vector<Record>& r) { r.back() = Record::numbered(Kind::volume, 1); },
-         "desync call=" + std::to_string(records.size() - 2) + " expected=soundVolume got=quit"},
+         "desync call=" + std::to_string(calls) + " expected=soundVolume got=quit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,4 +386,44 @@ TEST(ReplayGame, AGameThatAsksForWhatTheRecordingLacksEndsTheReplayThere) {
         ASSERT_TRUE(p.ending);
         EXPECT_EQ(p.ending->describe(), c.ending);
     }
+}
+
+// The closing figures come to a program as well as in the line, and the line keeps its
+// format.
+TEST(ReplayGame, AProgramGetsTheStatusAndTheClosingFigures) {
+    const RecordedGame& r = recorded();
+    const ReplayRun::Result result = ReplayRun::replay(fileOf(r.file));
+    EXPECT_EQ(result.ending.status, ReplayHost::Ending::Status::ok);
+    EXPECT_TRUE(result.played);
+    EXPECT_EQ(result.score1, r.score);
+    EXPECT_EQ(result.line().rfind("replay: seconds=75.", 0), 0u) << result.line();
+    EXPECT_NE(result.line().find(" score1=" + std::to_string(r.score) + " score2=0 wave="),
+              std::string::npos);
+    EXPECT_TRUE(result.line().ends_with(" status=ok"));
+}
+
+// Between the game's own readings the pointer goes into the recording as marks, at most
+// one a tick, and a replay's viewer sees it where the player had it.
+TEST(ReplayGame, ThePointerIsMarkedOnceATickWhileTheGameDoesNotAsk) {
+    auto script = std::make_shared<ScriptHost>();
+    for (int i = 0; i < 40; ++i) // twenty moves a tick for two ticks
+        script->at(0.001 + i / 1200.0, ScriptHost::moveMouse(Point(10 + i, 20)));
+    Screen screen;
+    std::vector<uint8_t> body;
+    RecordingHost host(script, screen, [&](RecordingHost::Chunk c) {
+        body.insert(body.end(), c.body.begin(), c.body.end());
+    });
+    for (int i = 0; i < 60; ++i) { // six ticks of the scripted host's 1/600 s idles
+        host.now();
+        host.idle();
+    }
+    host.quit();
+    std::vector<Point> marked;
+    Replay::Cursor cursor(body);
+    for (auto next = cursor.next(); std::holds_alternative<Record>(next); next = cursor.next())
+        if (std::get<Record>(next).kind == Kind::pointer)
+            marked.push_back(std::get<Record>(next).mouse.where);
+    ASSERT_FALSE(marked.empty());
+    EXPECT_LE(marked.size(), 4u);
+    EXPECT_EQ(marked.back(), Point(49, 20));
 }
