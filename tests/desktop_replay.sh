@@ -3,7 +3,9 @@
 # plain run records itself into Replays/ (the last five runs kept, other files left
 # alone) and its F12 screenshot replays to the same bytes; a watched replay keeps its
 # recording's pace and outcome whatever the player clicks, F12 works while watching,
-# Esc and q end it, and watching writes no replay.
+# Esc and q end it with a closing line, and watching writes no replay and no preferences.
+# Ctrl+Q ends a recording as cleanly as the game's own quit, and a disk that refuses the
+# recording is said once, on standard error and in the window's title.
 set -euo pipefail
 source "$(dirname "$0")/tools/needs.sh"
 needs Xvfb xdotool
@@ -86,7 +88,7 @@ for _ in 1 2 3; do
     click_at 300 150
     sleep 0.3
 done
-xdotool key F12 space r
+xdotool key F12 space r ctrl+1 ctrl+2
 ended 20
 took=$(awk -v a="$EPOCHREALTIME" -v s="$started" 'BEGIN { printf "%.1f", a - s }')
 [ "$status" = 0 ] || fail "the watched replay ended with $status"
@@ -107,7 +109,31 @@ for key in Escape q; do
     xdotool key "$key"
     ended 3
     [ "$status" = 0 ] || fail "$key did not end the watched replay ($status)"
+    grep -q '^replay: seconds=[0-9.]* ticks=[0-9]* status=stopped$' "$work/stop-$key.out" ||
+        fail "$key: the stopped replay said \"$(cat "$work/stop-$key.out")\""
 done
+
+# --- Ctrl+Q ends the recording cleanly ------------------------------------------------
+start ctrlq --record "$work/ctrlq.ktreplay"
+click_at 256 150
+appears "$work/ctrlq.ktreplay" || fail "--record wrote nothing"
+xdotool key ctrl+q
+ended 5
+[ "$status" = 0 ] || fail "Ctrl+Q ended the program with $status"
+"$KT_PROGRAM" --replay "$work/ctrlq.ktreplay" --snapshot "$work/ctrlq" >"$work/ctrlq-replay.out" ||
+    fail "the Ctrl+Q run's replay failed"
+grep -q ' status=ok$' "$work/ctrlq-replay.out" || fail "the Ctrl+Q run replayed as $(cat "$work/ctrlq-replay.out")"
+
+# --- A disk that refuses the recording ------------------------------------------------
+"$KT_PROGRAM" --record /dev/full >"$work/full.out" 2>"$work/full.err" &
+program_pid=$!
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok \(not recording' | head -1) ||
+    fatal "the window's title does not say that the recording stopped"
+xdotool key ctrl+q
+ended 5
+[ "$status" = 0 ] || fail "the unrecorded run ended with $status"
+[ "$(grep -c 'the recording stops here' "$work/full.err")" = 1 ] ||
+    fail "the refused recording said: $(cat "$work/full.err")"
 
 [ "$failures" = 0 ] || exit 1
 echo "desktop_replay: all passed (watching took $took s)"
