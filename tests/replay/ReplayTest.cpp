@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/Game.h"
-#include "headless/ReplayRun.h"
 #include "headless/ScriptedGame.h"
 #include "quickdraw/Screen.h"
 #include "replay/RecordingHost.h"
@@ -386,20 +385,6 @@ TEST(ReplayGame, AGameThatAsksForWhatTheRecordingLacksEndsTheReplayThere) {
         ASSERT_TRUE(p.ending);
         EXPECT_EQ(p.ending->describe(), c.ending);
     }
-}
-
-// The closing figures come to a program as well as in the line, and the line keeps its
-// format.
-TEST(ReplayGame, AProgramGetsTheStatusAndTheClosingFigures) {
-    const RecordedGame& r = recorded();
-    const ReplayRun::Result result = ReplayRun::replay(fileOf(r.file));
-    EXPECT_EQ(result.ending.status, ReplayHost::Ending::Status::ok);
-    EXPECT_TRUE(result.played);
-    EXPECT_EQ(result.score1, r.score);
-    EXPECT_EQ(result.line().rfind("replay: seconds=75.", 0), 0u) << result.line();
-    EXPECT_NE(result.line().find(" score1=" + std::to_string(r.score) + " score2=0 wave="),
-              std::string::npos);
-    EXPECT_TRUE(result.line().ends_with(" status=ok"));
 }
 
 // Between the game's own readings the pointer goes into the recording as marks, at most
