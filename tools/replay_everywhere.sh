@@ -70,7 +70,7 @@ build() { # NAME: builds it, and sets `run` to the command that runs its program
         native "$1" aarch64-linux-gnu-g++ -O2 -DCMAKE_TOOLCHAIN_FILE="$builds/arm64.cmake" &&
             run=(qemu-aarch64-static -L /usr/aarch64-linux-gnu "$builds/$1/app/kiv-tesmarok")
         ;;
-    wasm) wasm && run=(node "$builds/wasm/replay-node.js") ;;
+    wasm) wasm && run=(env NODE_PATH="$root/web/node_modules" node --no-experimental-fetch "$builds/wasm/replay-node.js") ;;
     *) echo "replay_everywhere: no build named $1" >&2; return 1 ;;
     esac
 }
@@ -87,8 +87,13 @@ for name in "${names[@]}"; do
         "${run[@]}" --replay "$recording" --snapshot "$out" >"$out.out" 2>"$out.err" || status=$?
         line=$(tail -n 1 "$out.out")
         [ "$status" = 0 ] && [ "$line" = "$(cat "$kept.expected")" ] ||
-            fail "$name: $(basename "$kept"): \"$line\" (status $status) $(cat "$out.err")"
-        cmp -s "$out/replay-end.png" "$kept.end.png" || fail "$name: $(basename "$kept"): the end picture differs"
+            fail "$name: $(basename "$kept"): \"$line\" (status $status) $(tail -c 600 "$out.err")"
+        if [ "$name" = wasm ]; then # the pixels: the page's build has no PNG writer
+            /usr/bin/python3 tests/tools/png_pixels.py "$kept.end.png" "$out.grey"
+            cmp -s "$out/replay-end.grey" "$out.grey" || fail "$name: $(basename "$kept"): the end picture differs"
+        else
+            cmp -s "$out/replay-end.png" "$kept.end.png" || fail "$name: $(basename "$kept"): the end picture differs"
+        fi
     done
     echo "$name: the kept replays agree ($((SECONDS - started)) s)"
 done

@@ -1,7 +1,7 @@
 // Replay.cpp — the recording file's header, blocks and records, written and read.
 #include "replay/Replay.h"
 
-#include <zlib.h>
+#include "replay/Deflate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,9 +74,7 @@ template <typename Int> void putLittle(std::vector<uint8_t>& out, Int n) {
         out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(n) >> (8 * i)));
 }
 
-uint32_t crcOf(const uint8_t* bytes, size_t size) {
-    return static_cast<uint32_t>(crc32(0L, bytes, static_cast<uInt>(size)));
-}
+uint32_t crcOf(const uint8_t* bytes, size_t size) { return crc32Of(bytes, size); }
 
 // The double's bits and back, as memcpy, which every compiler of ours has.
 uint64_t bitsOf(double d) {
@@ -297,27 +295,14 @@ std::vector<uint8_t> header(const Facts& facts) {
     return out;
 }
 
-struct BlockWriter::Stream {
-    z_stream z{};
-    Stream() { deflateInit(&z, 9); }
-    ~Stream() { deflateEnd(&z); }
-};
-
-BlockWriter::BlockWriter() : stream_(std::make_unique<Stream>()) {}
+BlockWriter::BlockWriter() : stream_(std::make_unique<DeflateStream>()) {}
 BlockWriter::~BlockWriter() = default;
 
 std::vector<uint8_t> BlockWriter::block(const std::vector<uint8_t>& body) {
     if (body.empty()) return {};
-    z_stream& z = stream_->z;
-    // Room for all of it: a sync flush adds a few bytes to deflate's own bound.
-    std::vector<uint8_t> packed(deflateBound(&z, static_cast<uLong>(body.size())) + 16);
-    z.next_in = const_cast<Bytef*>(body.data());
-    z.avail_in = static_cast<uInt>(body.size());
-    z.next_out = packed.data();
-    z.avail_out = static_cast<uInt>(packed.size());
-    deflate(&z, Z_SYNC_FLUSH);
+    std::vector<uint8_t> packed = stream_->pack(body);
     // Every sync flush ends with the same four bytes; the file leaves them out.
-    const size_t packedSize = packed.size() - z.avail_out - sizeof flushTail;
+    const size_t packedSize = packed.size() - sizeof flushTail;
     std::vector<uint8_t> out;
     putVarint(out, body.size());
     putVarint(out, packedSize);
@@ -547,30 +532,6 @@ std::variant<Facts, std::string> readHeader(Source& in, uint16_t& version) {
     return f;
 }
 
-// The reading end of the blocks' one zlib stream.
-struct Inflater {
-    z_stream z{};
-    Inflater() { inflateInit(&z); }
-    ~Inflater() { inflateEnd(&z); }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-
-    // Inflates all of `packed` into exactly `size` more bytes of `body`.
-    bool unpack(std::vector<uint8_t>& packed, uint32_t size, std::vector<uint8_t>& body) {
-        const size_t at = body.size();
-        body.resize(at + size + 1); // one byte more shows a block that unpacks too long
-        z.next_in = packed.data();
-        z.avail_in = static_cast<uInt>(packed.size());
-        z.next_out = body.data() + at;
-        z.avail_out = size + 1;
-        const int status = inflate(&z, Z_SYNC_FLUSH);
-        const bool whole = (status == Z_OK || (status == Z_BUF_ERROR && size == 0)) &&
-                           z.avail_in == 0 && z.avail_out == 1;
-        body.resize(at + size);
-        return whole;
-    }
-};
-
 // Version 1 gives a block's two lengths in four bytes each, version 2 as varints.
 bool blockLengths(Source& in, uint16_t version, uint64_t& size, uint64_t& packedSize) {
     if (version >= 2) return takeVarint(in, size) && takeVarint(in, packedSize);
@@ -582,7 +543,7 @@ bool blockLengths(Source& in, uint16_t version, uint64_t& size, uint64_t& packed
 }
 
 // Appends one block's body; the reason when the block is cut or damaged.
-std::optional<std::string> readBlock(Source& in, uint16_t version, Inflater& stream, int64_t number,
+std::optional<std::string> readBlock(Source& in, uint16_t version, InflateStream& stream, int64_t number,
                                      std::vector<uint8_t>& body) {
     const std::string which = "block " + std::to_string(number);
     uint64_t size = 0, packedSize = 0;
@@ -597,7 +558,7 @@ std::optional<std::string> readBlock(Source& in, uint16_t version, Inflater& str
     if (!in.take(packedSize, packed)) return which + " is cut off";
     if (version >= 2) packed.insert(packed.end(), std::begin(flushTail), std::end(flushTail));
     const size_t at = body.size();
-    if (!stream.unpack(packed, static_cast<uint32_t>(size), body))
+    if (!stream.unpack(packed, size, body))
         return which + " is damaged (it does not unpack)";
     if (crcOf(body.data() + at, size) != crc) return which + " is damaged (checksum)";
     return std::nullopt;
@@ -691,7 +652,7 @@ std::variant<File, std::string> read(Source& in) {
     auto facts = readHeader(in, f.format);
     if (const auto* error = std::get_if<std::string>(&facts)) return *error;
     f.facts = std::get<Facts>(facts);
-    Inflater stream;
+    InflateStream stream;
     Walk walk(f.body, f.format);
     for (int64_t n = 1; !in.atEnd(); ++n) {
         const uint64_t blockAt = in.offset();

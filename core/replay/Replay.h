@@ -23,6 +23,8 @@
 
 namespace Replay {
 
+class DeflateStream;
+
 inline constexpr char magic[8] = {'K', 'T', 'R', 'E', 'P', 'L', 'A', 'Y'};
 inline constexpr uint16_t formatVersion = 2;
 inline constexpr const char* programVersion = Version::program;
@@ -196,8 +198,7 @@ public:
     std::vector<uint8_t> block(const std::vector<uint8_t>& body);
 
 private:
-    struct Stream;
-    std::unique_ptr<Stream> stream_;
+    std::unique_ptr<DeflateStream> stream_;
 };
 
 // A file, checked: the header, every block's checksum, every record. A damaged or cut
