@@ -144,6 +144,9 @@ test)
     node --test web/tests/
     need_packages "${FUZZ_PACKAGES[@]}"
     fuzz/ci.sh 30
+    # The kept replays from Clang and from WebAssembly under node; the rest (GCC -O0
+    # and -O2, Clang -O0, arm64 under qemu-user) in the script alone.
+    tools/replay_everywhere.sh clang-O2 wasm
     ;;
 bench)
     need_packages "${BUILD_PACKAGES[@]}" time python3 xvfb xauth xdotool

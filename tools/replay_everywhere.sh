@@ -64,7 +64,10 @@ wasm() {
 build() { # NAME: builds it, and sets `run` to the command that runs its program
     case $1 in
     gcc-O0 | gcc-O2) native "$1" g++ "-${1#gcc-}" && run=("$builds/$1/app/kiv-tesmarok") ;;
-    clang-O0 | clang-O2) native "$1" clang++ "-${1#clang-}" && run=("$builds/$1/app/kiv-tesmarok") ;;
+    clang-O0 | clang-O2)
+        native "$1" "$(command -v clang++ || command -v clang++-14)" "-${1#clang-}" &&
+            run=("$builds/$1/app/kiv-tesmarok")
+        ;;
     arm64-O2)
         arm64_toolchain
         native "$1" aarch64-linux-gnu-g++ -O2 -DCMAKE_TOOLCHAIN_FILE="$builds/arm64.cmake" &&
