@@ -10,6 +10,9 @@
 # quit-in-wave: one player, quit in the middle of the first wave.
 # ten-minutes: one-player games, one after another, for about ten minutes (the figures of
 # size and replay speed are measured on it).
+# aim-and-close: one player aims between shots (pointer marks), takes a screenshot, and
+# ends the run with Ctrl+Q (the host's end); recorded in format 2, with its checks.
+# The first four are format 1 recordings, kept so that the reader's old path stays tested.
 # Mouse positions are screen points; the window opens at twice the size. Beside each
 # NAME.ktreplay: NAME.expected (the replay's closing line), NAME.end.png (its end picture)
 # and NAME.desktop-NNN.png (the desktop's F12 screenshots, at twice the size).
@@ -18,7 +21,7 @@ program=$(realpath "${1:?usage: record_replays.sh PROGRAM DIR [NAME...]}")
 out=$(realpath -m "${2:?usage: record_replays.sh PROGRAM DIR [NAME...]}")
 shift 2
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(two-players setup-level3 quit-in-wave)
+[ ${#names[@]} -gt 0 ] || names=(two-players setup-level3 quit-in-wave aim-and-close)
 mkdir -p "$out"
 source "$(dirname "$0")/../tests/tools/xvfb.sh"
 start_xvfb || exit 1
@@ -80,8 +83,25 @@ record() { # name
             volley 100 0.45
         done
         ;;
+    aim-and-close)
+        click_at "${one[@]}"
+        sleep 3
+        for i in $(seq 12); do
+            for step in 0 1 2 3; do # the pointer moves while the game is not asking
+                point_to $((60 + i * 30 + step * 5)) $((100 + step * 20))
+                sleep 0.1
+            done
+            xdotool click 1
+            sleep 0.3
+        done
+        xdotool key F12
+        sleep 1
+        ;;
     esac
-    xdotool key q # Quit, which the keyboard gives also during a wave
+    case $1 in
+    aim-and-close) xdotool key ctrl+q ;; # the host ends the run
+    *) xdotool key q ;;                  # Quit, which the keyboard gives also during a wave
+    esac
     wait_gone
     program_pid=""
     "$program" --replay "$out/$1.ktreplay" --snapshot "$work/$1" >"$out/$1.expected"
