@@ -31,8 +31,8 @@ DeflateStream::DeflateStream() : state_(std::make_unique<State>()) {}
 DeflateStream::~DeflateStream() = default;
 
 std::vector<uint8_t> DeflateStream::pack(const std::vector<uint8_t>& body) {
-    std::vector<uint8_t> packed(static_cast<size_t>(
-        deflatePack(state_->id, body.data(), static_cast<int>(body.size()))));
+    std::vector<uint8_t> packed(
+        static_cast<size_t>(deflatePack(state_->id, body.data(), static_cast<int>(body.size()))));
     deflateTake(state_->id, packed.data());
     return packed;
 }

@@ -34,7 +34,8 @@ void writeGrey(const Screen& screen, const std::filesystem::path& path) {
     std::ofstream out(path, std::ios::binary);
     out << Screen::width << ' ' << Screen::height << '\n';
     for (int64_t i = 0; i < Screen::width * Screen::height; ++i)
-        out.put(static_cast<char>((bits[static_cast<size_t>(i / 8)] >> (7 - i % 8) & 1) != 0 ? 0 : 255));
+        out.put(static_cast<char>(
+            (bits[static_cast<size_t>(i / 8)] >> (7 - i % 8) & 1) != 0 ? 0 : 255));
 }
 
 } // namespace

@@ -543,8 +543,8 @@ bool blockLengths(Source& in, uint16_t version, uint64_t& size, uint64_t& packed
 }
 
 // Appends one block's body; the reason when the block is cut or damaged.
-std::optional<std::string> readBlock(Source& in, uint16_t version, InflateStream& stream, int64_t number,
-                                     std::vector<uint8_t>& body) {
+std::optional<std::string> readBlock(Source& in, uint16_t version, InflateStream& stream,
+                                     int64_t number, std::vector<uint8_t>& body) {
     const std::string which = "block " + std::to_string(number);
     uint64_t size = 0, packedSize = 0;
     uint32_t crc = 0;
@@ -558,8 +558,7 @@ std::optional<std::string> readBlock(Source& in, uint16_t version, InflateStream
     if (!in.take(packedSize, packed)) return which + " is cut off";
     if (version >= 2) packed.insert(packed.end(), std::begin(flushTail), std::end(flushTail));
     const size_t at = body.size();
-    if (!stream.unpack(packed, size, body))
-        return which + " is damaged (it does not unpack)";
+    if (!stream.unpack(packed, size, body)) return which + " is damaged (it does not unpack)";
     if (crcOf(body.data() + at, size) != crc) return which + " is damaged (checksum)";
     return std::nullopt;
 }
