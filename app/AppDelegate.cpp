@@ -1,9 +1,13 @@
 // AppDelegate.cpp — start-up, the main loop and the keyboard commands.
 #include "AppDelegate.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -225,8 +229,33 @@ void AppDelegate::dispatch(const SDL_Event& event) {
         return;
     else if (!watch || !ReplayWatch::isPlayerInput(event))
         view->handle(event);
-    else if (!view->closesAbout(event)) // the click or Esc that closes About goes no further
+    else if (view->closesAbout(event)) // the click or Esc that closes About goes no further
+        return;
+    else if (const auto control = ReplayWatch::controlFor(event))
+        watchControl(*control);
+    else
         running = running && !ReplayWatch::endsReplay(event);
+}
+
+void AppDelegate::watchControl(ReplayWatch::Control control) {
+    if (const std::optional<double> back = watch->control(control)) replayFrom(*back);
+    SDL_SetWindowTitle(window, watch->title(title).c_str());
+}
+
+// The replay from power-on again, at full speed up to `seconds`: the program starts
+// afresh on the same recording, as with --from.
+void AppDelegate::replayFrom(double seconds) {
+    char from[32];
+    std::snprintf(from, sizeof from, "%.3f", seconds);
+    const std::string file = *options.replay;
+    sound.reset();
+    preferences.flush();
+    SDL_Quit();
+    std::fflush(nullptr);
+    const char* args[] = {"kiv-tesmarok", "--replay", file.c_str(), "--from", from, nullptr};
+    execv("/proc/self/exe", const_cast<char* const*>(args));
+    std::fprintf(stderr, "kiv-tesmarok: cannot start the replay again: %s\n", std::strerror(errno));
+    std::_Exit(1);
 }
 
 // The game thread may be anywhere in the game: nothing it uses is destroyed, and the

@@ -79,6 +79,9 @@ private:
     void toggleFullscreen();
     void about();
     void noteStoppedRecording();
+    // A viewer's key while a replay is watched; a jump back starts it again.
+    void watchControl(ReplayWatch::Control control);
+    [[noreturn]] void replayFrom(double seconds);
     void saveScreenshot();
     void writeScreenshot(const Screen::Bits& bits, int64_t scale);
 

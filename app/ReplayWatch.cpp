@@ -6,7 +6,7 @@
 #include "replay/ClosingLine.h"
 
 ReplayWatch::ReplayWatch(Replay::File file, const Screen& screen, AppHost& app, double from)
-    : app_(app), from_(from) {
+    : app_(app), pace_(from) {
     ReplayHost::Hooks hooks;
     hooks.onClock = [this](double seconds) { pace(seconds); };
     hooks.onMouse = [this](const MouseState& state) { app_.mouseMoved(state.where); };
@@ -35,9 +35,7 @@ void ReplayWatch::stop() {
 
 // Waits on the real clock until it has run as long since `from` as the recording has.
 void ReplayWatch::pace(double seconds) {
-    if (seconds < from_) return;
-    if (!paceStart_) paceStart_ = app_.now();
-    while (app_.now() - *paceStart_ < seconds - from_) app_.idle();
+    while (!pace_.due(seconds, app_.now())) app_.idle();
 }
 
 bool ReplayWatch::isPlayerInput(const SDL_Event& event) {
@@ -60,4 +58,58 @@ bool ReplayWatch::endsReplay(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN) return false;
     if ((event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return false;
     return event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_q;
+}
+
+std::optional<ReplayWatch::Control> ReplayWatch::controlFor(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN) return std::nullopt;
+    if ((event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return std::nullopt;
+    switch (event.key.keysym.sym) {
+    case SDLK_SPACE:
+        return Control::pause;
+    case SDLK_PERIOD:
+        return Control::step;
+    case SDLK_UP:
+        return Control::faster;
+    case SDLK_DOWN:
+        return Control::slower;
+    case SDLK_RIGHT:
+        return Control::forward;
+    case SDLK_LEFT:
+        return Control::back;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<double> ReplayWatch::control(Control control) {
+    const double now = app_.now();
+    switch (control) {
+    case Control::pause:
+        pace_.pause(now);
+        break;
+    case Control::step:
+        pace_.step();
+        break;
+    case Control::faster:
+        pace_.faster(now);
+        break;
+    case Control::slower:
+        pace_.slower(now);
+        break;
+    case Control::forward:
+        pace_.forward();
+        break;
+    case Control::back:
+        return pace_.backTarget();
+    }
+    return std::nullopt;
+}
+
+std::string ReplayWatch::title(const char* program) const {
+    if (pace_.paused()) return std::string(program) + " (replay paused)";
+    const double speed = pace_.speed();
+    if (speed == 1) return program;
+    return std::string(program) + (speed < 1    ? " (replay at 1/2x)"
+                                   : speed == 2 ? " (replay at 2x)"
+                                                : " (replay at 4x)");
 }

@@ -13,8 +13,10 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "AppHost.h"
+#include "host/ReplayPace.h"
 #include "replay/ReplayHost.h"
 
 class ReplayWatch {
@@ -32,13 +34,22 @@ public:
     // Esc or q, without modifiers: the player ends the replay.
     static bool endsReplay(const SDL_Event& event);
 
+    // The viewer's keys: Space pauses, "." steps a tick while paused, Up and Down play
+    // faster and slower (½× to 4×), Right and Left jump ten seconds on and back.
+    enum class Control { pause, step, faster, slower, forward, back };
+    static std::optional<Control> controlFor(const SDL_Event& event);
+    // Applies it; for a jump back, the second the replay must start again from (it is
+    // replayed from power-on, at full speed up to there).
+    std::optional<double> control(Control control);
+    // The window's title while watching: the speed, or that the replay is paused.
+    std::string title(const char* program) const;
+
 private:
     void pace(double seconds);
     void end(const ReplayHost::Ending& ending);
 
     AppHost& app_;
-    const double from_;
-    std::optional<double> paceStart_; // the real clock when the picture reached `from`
+    ReplayPace pace_;
     std::shared_ptr<ReplayHost> host_;
     std::atomic<int> exitStatus_{0};
     std::atomic<bool> ended_{false};

@@ -88,7 +88,7 @@ for _ in 1 2 3; do
     click_at 300 150
     sleep 0.3
 done
-xdotool key F12 space r ctrl+1 ctrl+2
+xdotool key F12 e r ctrl+1 ctrl+2
 ended 20
 took=$(awk -v a="$EPOCHREALTIME" -v s="$started" 'BEGIN { printf "%.1f", a - s }')
 [ "$status" = 0 ] || fail "the watched replay ended with $status"
@@ -112,6 +112,23 @@ for key in Escape q; do
     grep -q '^replay: seconds=[0-9.]* ticks=[0-9]* status=stopped$' "$work/stop-$key.out" ||
         fail "$key: the stopped replay said \"$(cat "$work/stop-$key.out")\""
 done
+
+# --- The viewer's keys: the title shows the speed and the pause; jumps skip ahead ----
+started=$EPOCHREALTIME
+start keys --replay "$kept/quit-in-wave.ktreplay"
+xdotool key Up
+timeout 5 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok \(replay at 2x\)$' >/dev/null ||
+    fail "Up did not play the replay faster"
+xdotool key Down space
+timeout 5 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok \(replay paused\)$' >/dev/null ||
+    fail "Space did not pause the replay"
+xdotool key space Right Right
+ended 20
+took=$(awk -v a="$EPOCHREALTIME" -v s="$started" 'BEGIN { printf "%.1f", a - s }')
+[ "$(tail -n 1 "$work/keys.out")" = "$expected" ] ||
+    fail "the replay with jumps said \"$(tail -n 1 "$work/keys.out")\", expected \"$expected\""
+# Twenty of its twenty-one seconds are jumped over; at its own pace it takes 21 s.
+awk -v t="$took" 'BEGIN { exit !(t < 15) }' || fail "two jumps on did not skip ahead ($took s)"
 
 # --- Ctrl+Q ends the recording cleanly ------------------------------------------------
 start ctrlq --record "$work/ctrlq.ktreplay"

@@ -153,3 +153,4 @@ TEST(ProgramEntry, UsageNamesEveryOptionAndVariableOfTheManual) {
         EXPECT_NE(usage().find(" " + name), std::string::npos);
     }
 }
+}
