@@ -18,6 +18,8 @@
 #include "host/AlertTone.h"
 #include "host/PictureComposer.h"
 #include "host/ScreenPicture.h"
+#include "replay/RecordingHost.h"
+#include "replay/Replay.h"
 #include "sound/FTSound.h"
 #include "toolbox/Toolbox.h"
 
@@ -122,9 +124,29 @@ EMSCRIPTEN_KEEPALIVE float* kt_render(int count, double rate) {
 }
 }
 
+// Every game is recorded, as on the desktop: the blocks go to the page (web/replay.js),
+// which keeps the last five runs in local storage.
+EM_JS(void, recordingStart, (const uint8_t* header, int size),
+      { Module.ktRecording.start(header, size); });
+EM_JS(void, recordingAppend, (const uint8_t* block, int size),
+      { Module.ktRecording.append(block, size); });
+EM_JS(double, unixMilliseconds, (), { return Date.now(); });
+
+std::shared_ptr<MacHost> recorded(std::shared_ptr<WebHost> web, const Screen& screen) {
+    Replay::Facts facts;
+    facts.startedAt = static_cast<int64_t>(unixMilliseconds() / 1000);
+    const std::vector<uint8_t> header = Replay::header(facts);
+    recordingStart(header.data(), static_cast<int>(header.size()));
+    static Replay::BlockWriter blocks;
+    return std::make_shared<RecordingHost>(web, screen, [](RecordingHost::Chunk chunk) {
+        const std::vector<uint8_t> block = blocks.block(chunk.body);
+        recordingAppend(block.data(), static_cast<int>(block.size()));
+    });
+}
+
 int main() {
     host = std::make_shared<WebHost>();
-    static Toolbox toolbox(host, screen);
+    static Toolbox toolbox(recorded(host, screen), screen);
     sound = &toolbox.sound();
     host->onTick(present);
     static Game game(toolbox);

@@ -1,0 +1,81 @@
+// recording.test.mjs — every game in the page is recorded in the desktop's format: a
+// wave played for real in the page and ended with "q" leaves its recording in local
+// storage (the last five runs kept), the link downloads it, and the desktop program
+// replays it with status=ok to the screen the page showed last.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { inflateSync } from "node:zlib";
+
+import { clickAt, differences, noticePoint, onePlayerButton, openGame, root, startBrowser,
+         waitForScreen, whiteIn, width, height } from "./support.mjs";
+
+let session;
+before(async () => { session = await startBrowser(); });
+after(async () => { await session.close(); });
+
+const program = process.env.KT_PROGRAM || join(root, "build", "dev", "app", "kiv-tesmarok");
+const centreAmmo = { left: 230, top: 285, right: 270, bottom: 317 };
+const prefix = "Kiv Tesmarok/Replays/";
+
+// A PNG of the headless replay (8-bit grey, unfiltered) as one-bit pixels.
+function pngBits(path) {
+  const png = readFileSync(path);
+  const chunks = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    if (png.toString("latin1", at + 4, at + 8) === "IDAT") chunks.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(chunks));
+  const bits = new Uint8Array(width * height);
+  for (let v = 0; v < height; v++)
+    for (let h = 0; h < width; h++) bits[v * width + h] = raw[v * (width + 1) + 1 + h] < 128 ? 1 : 0;
+  return bits;
+}
+
+test("a game played in the page replays on the desktop to the same end", { timeout: 120000 },
+     async () => {
+  const old = {};
+  for (let n = 1; n <= 5; n++) old[`${prefix}2020-01-0${n}-120000.ktreplay`] = btoa("old");
+  const { page, errors } = await openGame(session, { storage: old });
+  await clickAt(page, ...noticePoint);
+  await waitForScreen(page, "the title", (bits) => whiteIn(bits, centreAmmo) === 0, 10);
+  await clickAt(page, ...onePlayerButton);
+  await waitForScreen(page, "the wave", (bits) => whiteIn(bits, centreAmmo) > 0, 20);
+  for (const [h, v] of [[120, 120], [250, 150], [380, 110]]) await clickAt(page, h, v);
+  // The frame buffer as the game quits, where the recording ends.
+  await page.evaluate(() => {
+    const ended = Module.gameEnded;
+    Module.gameEnded = () => {
+      const at = Module._kt_screen();
+      const rgba = Module.HEAPU8.subarray(at, at + 512 * 342 * 4);
+      window.ktEndBits = Array.from({ length: 512 * 342 }, (_, i) => (rgba[i * 4] < 128 ? 1 : 0));
+      ended();
+    };
+  });
+  await page.keyboard.press("q");
+  await page.waitForSelector("#ended", { state: "visible" });
+  const last = Uint8Array.from(await page.evaluate(() => window.ktEndBits));
+
+  const runs = await page.evaluate((p) => Object.keys(localStorage).filter((k) => k.startsWith(p)).sort(), prefix);
+  assert.equal(runs.length, 5, `the last five runs are kept: ${runs}`);
+  assert.deepEqual(runs.slice(0, 4), Object.keys(old).slice(1), "the oldest run made room");
+  const download = page.waitForEvent("download");
+  await page.click("#recording");
+  const file = join(mkdtempSync(join(tmpdir(), "kt-page-")), "page.ktreplay");
+  await (await download).saveAs(file);
+  const stored = await page.evaluate((k) => localStorage.getItem(k), runs[4]);
+  assert.deepEqual(readFileSync(file), Buffer.from(stored, "base64"), "the link downloads the last run");
+
+  const out = join(file, "..", "replayed");
+  const line = execFileSync(program, ["--replay", file, "--snapshot", out]).toString().trim().split("\n").pop();
+  assert.match(line, /^replay: seconds=[0-9.]+ ticks=[0-9]+ score1=[0-9]+ score2=0 wave=1 status=ok$/);
+  assert.equal(differences(pngBits(join(out, "replay-end.png")), last), 0,
+               "the replay ends on the page's last picture");
+  if (process.env.KT_KEEP_PAGE_RECORDING) writeFileSync(process.env.KT_KEEP_PAGE_RECORDING, readFileSync(file));
+  assert.deepEqual(errors, []);
+});
