@@ -14,6 +14,7 @@
 
 #include "WebHost.h"
 #include "WebKeys.h"
+#include "WebReplay.h"
 #include "game/Game.h"
 #include "host/AlertTone.h"
 #include "host/PictureComposer.h"
@@ -81,6 +82,7 @@ extern "C" {
 
 // kind: 0 a move, 1 a press, 2 a release; at a screen point, not clipped.
 EMSCRIPTEN_KEEPALIVE void kt_pointer(int kind, int h, int v) {
+    if (WebReplay::watching()) return; // the recorded pointer is shown
     const Point p(h, v);
     if (kind == 1)
         host->mouseDown(p);
@@ -92,12 +94,16 @@ EMSCRIPTEN_KEEPALIVE void kt_pointer(int kind, int h, int v) {
 
 // The pointer entered (1) or left (0) the picture: the drawn cursor follows next tick.
 EMSCRIPTEN_KEEPALIVE void kt_pointer_inside(int inside) {
-    mouseInside = inside != 0;
+    mouseInside = inside != 0 || WebReplay::watching(); // a replay's cursor is always shown
     composer.invalidate();
 }
 
 // 1 when the key is the game's (the page then keeps it from the browser), else 0.
 EMSCRIPTEN_KEEPALIVE int kt_key(const char* key, const char* code) {
+    if (WebReplay::watching()) { // the player's keys reach nobody; Esc ends the replay
+        if (std::string_view(key) == "Escape") WebReplay::stop();
+        return 1;
+    }
     const std::optional<uint8_t> byte = keyForBrowserKey(key, code);
     if (byte) host->keyDown(*byte);
     return byte ? 1 : 0;
@@ -146,9 +152,12 @@ std::shared_ptr<MacHost> recorded(std::shared_ptr<WebHost> web, const Screen& sc
 
 int main() {
     host = std::make_shared<WebHost>();
-    static Toolbox toolbox(recorded(host, screen), screen);
+    std::shared_ptr<MacHost> watched = WebReplay::start(host, screen);
+    static Toolbox toolbox(watched ? watched : recorded(host, screen), screen);
+    mouseInside = watched != nullptr;
     sound = &toolbox.sound();
     host->onTick(present);
     static Game game(toolbox);
+    WebReplay::closingFiguresOf(game);
     game.run();
 }

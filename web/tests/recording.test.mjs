@@ -79,3 +79,65 @@ test("a game played in the page replays on the desktop to the same end", { timeo
   if (process.env.KT_KEEP_PAGE_RECORDING) writeFileSync(process.env.KT_KEEP_PAGE_RECORDING, readFileSync(file));
   assert.deepEqual(errors, []);
 });
+
+// Opens the page on a kept desktop recording served by the page's own site, and
+// resolves with the page's closing line and its screen as the game ended.
+async function watchInPage(name, query) {
+  const context = await session.browser.newContext({ viewport: { width: 1100, height: 760 } });
+  await context.route(`**/${name}.ktreplay`, (route) =>
+    route.fulfill({ body: readFileSync(join(root, "tests", "replays", `${name}.ktreplay`)) }));
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.addInitScript(() => {
+    // The frame buffer as the game ends, before the page hides the picture.
+    window.Module = {};
+    let ended = () => {};
+    Object.defineProperty(window.Module, "gameEnded", {
+      set(f) { ended = f; },
+      get() {
+        return () => {
+          const at = Module._kt_screen();
+          const rgba = Module.HEAPU8.subarray(at, at + 512 * 342 * 4);
+          window.ktEndBits = Array.from({ length: 512 * 342 }, (_, i) => (rgba[i * 4] < 128 ? 1 : 0));
+          ended();
+        };
+      },
+    });
+  });
+  await page.goto(`${session.url}?replay=${name}.ktreplay${query}`);
+  await page.waitForFunction(() => window.ktEndBits, null, { timeout: 90000 });
+  const lines = await page.evaluate(() => Module.ktPlayback.lines);
+  const bits = Uint8Array.from(await page.evaluate(() => window.ktEndBits));
+  await context.close();
+  return { lines, bits, errors };
+}
+
+test("a desktop recording played in the page ends as the desktop's replay does",
+     { timeout: 120000 }, async () => {
+  for (const name of ["two-players", "aim-and-close"]) {
+    const { lines, bits, errors } = await watchInPage(name, "&from=100000"); // at full speed
+    const expected = readFileSync(join(root, "tests", "replays", `${name}.expected`), "utf8").trim();
+    assert.deepEqual(lines, [expected], name);
+    assert.equal(differences(bits, pngBits(join(root, "tests", "replays", `${name}.end.png`))), 0,
+                 `${name}: the end picture`);
+    assert.deepEqual(errors, [], name);
+  }
+});
+
+test("Esc ends a recording watched at its own pace; the player's keys reach nobody",
+     { timeout: 60000 }, async () => {
+  const context = await session.browser.newContext({ viewport: { width: 1100, height: 760 } });
+  await context.route("**/quit-in-wave.ktreplay", (route) =>
+    route.fulfill({ body: readFileSync(join(root, "tests", "replays", "quit-in-wave.ktreplay")) }));
+  const page = await context.newPage();
+  await page.goto(`${session.url}?replay=quit-in-wave.ktreplay&from=5`);
+  await page.waitForFunction(() => window.ktTest && window.ktTest.draws > 0);
+  await page.keyboard.press("q"); // the game's Quit key, which must not reach it
+  await page.keyboard.press("Escape");
+  await page.waitForFunction(() => Module.ktPlayback.lines.length > 0, null, { timeout: 20000 });
+  const [line] = await page.evaluate(() => Module.ktPlayback.lines);
+  assert.match(line, /^replay: seconds=([0-9.]+) ticks=[0-9]+ score1=[0-9]+ score2=0 wave=1 status=stopped$/);
+  assert.ok(Number(line.match(/seconds=([0-9.]+)/)[1]) >= 5, `stopped after the part before from: ${line}`);
+  await context.close();
+});
