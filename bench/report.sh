@@ -35,9 +35,13 @@ replay=tests/replays/ten-minutes.ktreplay
     >"$work/replay.out"
 stat -c %s "$replay" >"$work/replay.size"
 
-# The page in headless Chromium (web/bench.mjs), when it is built.
+# The page in headless Chromium (web/bench.mjs), when it is built; its recordings
+# (web/bench-replay.mjs) give table rows of their own, added at the table's end.
+touch "$work/web-replay.rows"
 if [ -f build/web/index.wasm ] && [ -d web/node_modules/playwright-core ]; then
     node web/bench.mjs >"$work/web.json"
+    KT_PROGRAM="$program" KT_MACHINE="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1 | sed 's/ [0-9]*-Core.*//'), nproc $(nproc)" \
+        node web/bench-replay.mjs >"$work/web-replay.rows"
 fi
 
 # The desktop program: click to picture and boom to sound, 100 clicks or more.
@@ -218,6 +222,7 @@ print("| Figure | Measured | Compared against (same run) | Ratio | Machine |")
 print("|---|---|---|---|---|")
 print("\n".join(rows))
 EOF
+cat "$work/web-replay.rows" >>bench/REPORT.md
 # The README carries the same table between its two bench markers.
 "$PYTHON" - <<'EOF'
 import re

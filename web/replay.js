@@ -129,6 +129,7 @@ Module.ktRecording = (() => {
                               color: "#888" });
   const says = (text) => {
     console.log(text);
+    Module.ktPlayback.endedAt = performance.now(); // for ./kt bench: the replay's speed
     Module.ktPlayback.lines.push(text);
     line.textContent = text;
     if (!line.parentNode) document.body.appendChild(line);
@@ -145,7 +146,7 @@ Module.ktRecording = (() => {
       : fetch(url).then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(`${url}: ${r.status}`))))
                   .then((b) => new Uint8Array(b));
   }
-  bytes.then((b) => { Module.ktPlayback.bytes = b; })
+  bytes.then((b) => { Module.ktPlayback.bytes = b; Module.ktPlayback.startedAt = performance.now(); })
        .catch((e) => says(`kiv-tesmarok: ${e.message}`))
        .finally(() => removeRunDependency("kt-playback"));
 })();
