@@ -153,4 +153,3 @@ TEST(ProgramEntry, UsageNamesEveryOptionAndVariableOfTheManual) {
         EXPECT_NE(usage().find(" " + name), std::string::npos);
     }
 }
-}
