@@ -100,12 +100,17 @@ Module.ktRecording = (() => {
   return {
     // The run's first bytes: its name is its start, and the oldest runs make room.
     start(header, size) {
-      const stem = prefix + nameFor(new Date()).replace(/\.ktreplay$/, "");
-      key = `${stem}.ktreplay`;
-      for (let n = 2; localStorage.getItem(key) !== null; n++) key = `${stem}-${n}.ktreplay`;
-      const old = runs();
-      for (const k of old.slice(0, Math.max(0, old.length - (kept - 1)))) localStorage.removeItem(k);
       parts = [HEAPU8.slice(header, header + size)];
+      try {
+        const stem = prefix + nameFor(new Date()).replace(/\.ktreplay$/, "");
+        key = `${stem}.ktreplay`;
+        for (let n = 2; localStorage.getItem(key) !== null; n++) key = `${stem}-${n}.ktreplay`;
+        const old = runs();
+        for (const k of old.slice(0, Math.max(0, old.length - (kept - 1)))) localStorage.removeItem(k);
+      } catch {
+        stopped = true; // a storage that refuses to be read is never written over
+        return;
+      }
       save();
     },
     append(block, size) {
@@ -120,9 +125,14 @@ Module.ktRecording = (() => {
 // The recording to watch, fetched before the game starts (it decides the game's host).
 (() => {
   const params = new URLSearchParams(location.search);
-  const waiting = sessionStorage.getItem(Module.ktRecording.pending);
+  let waiting = null;
+  try {
+    waiting = sessionStorage.getItem(Module.ktRecording.pending);
+    if (waiting !== null) sessionStorage.removeItem(Module.ktRecording.pending);
+  } catch {
+    // a storage that refuses: nothing waits there
+  }
   if (!params.has("replay") && waiting === null) return;
-  sessionStorage.removeItem(Module.ktRecording.pending);
   const line = document.createElement("div");
   line.id = "replay-line";
   Object.assign(line.style, { position: "fixed", left: "8px", bottom: "6px", font: "12px monospace",
