@@ -58,11 +58,13 @@ std::optional<std::string> readValue(Reading& r, std::string_view name, const st
         // Below a tick no picture would differ from the last, and none could be named.
         const std::optional<double> every = seconds(value);
         if (!every || *every * 60.0 < 0.999 || *every > 1e9)
-            return "--every needs a number of seconds, a tick (1/60) or more, not \"" + value + "\"";
+            return "--every needs a number of seconds, a tick (1/60) or more, not \"" + value +
+                   "\"";
         o.everyTicks = std::max<int64_t>(1, ticksOf(*every));
     } else if (name == "--at") {
         const std::optional<double> at = seconds(value);
-        if (!at || *at < 0 || *at > 1e9) return "--at needs a number of seconds, not \"" + value + "\"";
+        if (!at || *at < 0 || *at > 1e9)
+            return "--at needs a number of seconds, not \"" + value + "\"";
         o.atTick = ticksOf(*at);
     } else {
         r.from = true;

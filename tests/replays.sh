@@ -76,7 +76,7 @@ data[end:end + 4] = zlib.crc32(bytes(data[:end])).to_bytes(4, "little")
 open(sys.argv[2], "wb").write(data)
 EOF
 "$program" --replay "$work/other.ktreplay" --snapshot "$work/other" >"$work/other.out" 2>"$work/other.err"
-[ "$(cat "$work/other.err")" = "kiv-tesmarok: $work/other.ktreplay: recorded by kiv-tesmarok 0.9, this is kiv-tesmarok 1.0; a changed game may lose sync" ] ||
+[ "$(cat "$work/other.err")" = "kiv-tesmarok: $work/other.ktreplay: recorded by kiv-tesmarok 0.9, this is $("$program" --version); a changed game may lose sync" ] ||
     fail "another version: said $(cat "$work/other.err")"
 [ "$(tail -n 1 "$work/other.out")" = "$(cat "$src/tests/replays/quit-in-wave.expected")" ] ||
     fail "another version: $(cat "$work/other.out")"

@@ -175,8 +175,18 @@ bool isMark(Record::Kind kind) {
 
 uint32_t screenCheck(const Screen::Bits& bits) { return crcOf(bits.data(), bits.size()); }
 
+namespace {
+// "kiv-tesmarok 1.0" and "kiv-tesmarok 1.0.0" name one version: trailing ".0"s say
+// nothing more.
+std::string withoutTrailingZeros(std::string name) {
+    while (name.size() > 2 && name.ends_with(".0")) name.resize(name.size() - 2);
+    return name;
+}
+} // namespace
+
 std::optional<std::string> versionNote(const Facts& facts) {
-    if (facts.program == programVersion) return std::nullopt;
+    if (withoutTrailingZeros(facts.program) == withoutTrailingZeros(programVersion))
+        return std::nullopt;
     return "recorded by " + facts.program + ", this is " + programVersion +
            "; a changed game may lose sync";
 }

@@ -412,3 +412,26 @@ TEST(ReplayGame, ThePointerIsMarkedOnceATickWhileTheGameDoesNotAsk) {
     EXPECT_LE(marked.size(), 4u);
     EXPECT_EQ(marked.back(), Point(49, 20));
 }
+
+// Another program version is said, and plays; "1.0" and "1.0.0" are one version.
+TEST(ReplayFormat, AnotherProgramVersionIsSaidOnceAndTrailingZerosAreTheSameVersion) {
+    struct Case {
+        const char* program;
+        bool said;
+    };
+    const Case cases[] = {{Replay::programVersion, false},
+                          {"kiv-tesmarok 1.0", false},
+                          {"kiv-tesmarok 1.0.0", false},
+                          {"kiv-tesmarok 0.9", true},
+                          {"kiv-tesmarok 1.0.1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        Replay::Facts facts;
+        facts.program = c.program;
+        const auto note = Replay::versionNote(facts);
+        EXPECT_EQ(note.has_value(), c.said);
+        if (note) {
+            EXPECT_NE(note->find(c.program), std::string::npos);
+        }
+    }
+}
