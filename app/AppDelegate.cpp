@@ -40,13 +40,19 @@ constexpr std::string_view credits[] = {
     "Space pauses, S turns the sound on or off, 0-7 set the volume.",
 };
 
-// The per-user data directory SDL names for us (on Linux under $XDG_DATA_HOME or
-// ~/.local/share); the working directory if there is none (an empty path, relative to it,
-// when even that cannot be named).
-std::filesystem::path userDataDirectory() {
+// The per-user data directory SDL names (and makes) for us: on Linux under
+// $XDG_DATA_HOME or ~/.local/share. None when there is none to be had (HOME is a file, a
+// read-only home...), after one line on standard error: the run then keeps its scores
+// and settings in memory and records nothing, and the window's title says so.
+std::optional<std::filesystem::path> userDataDirectory() {
     char* path = SDL_GetPrefPath("", AppDelegate::title);
-    std::error_code ignored;
-    if (path == nullptr) return std::filesystem::current_path(ignored);
+    if (path == nullptr) {
+        std::fprintf(stderr,
+                     "kiv-tesmarok: no data directory (%s): scores and settings are kept "
+                     "for this run only, and it is not recorded\n",
+                     SDL_GetError());
+        return std::nullopt;
+    }
     std::filesystem::path directory(path);
     SDL_free(path);
     return directory;
@@ -54,7 +60,8 @@ std::filesystem::path userDataDirectory() {
 } // namespace
 
 AppDelegate::AppDelegate(GameMain gameMain_, ReplayOptions options_, DesktopAids aids_)
-    : dataDirectory(userDataDirectory()), preferences(dataDirectory / "Preferences"),
+    : dataDirectory(userDataDirectory()),
+      preferences(dataDirectory ? std::optional(*dataDirectory / "Preferences") : std::nullopt),
       host(std::make_shared<AppHost>(dataDirectory, preferences)), gameMain(std::move(gameMain_)),
       options(std::move(options_)), aids(std::move(aids_)) {}
 
@@ -122,8 +129,8 @@ void AppDelegate::startUp() {
     const int64_t zoom = stored == 1 || stored == 2
                              ? *stored
                              : zoomForDisplay(haveDisplay ? std::optional(usable) : std::nullopt);
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              static_cast<int>(Screen::width * zoom),
+    window = SDL_CreateWindow(dataDirectory ? title : titleWithoutData, SDL_WINDOWPOS_CENTERED,
+                              SDL_WINDOWPOS_CENTERED, static_cast<int>(Screen::width * zoom),
                               static_cast<int>(Screen::height * zoom), SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) {
         std::fprintf(stderr, "kiv-tesmarok: %s\n", SDL_GetError());
@@ -150,10 +157,11 @@ std::shared_ptr<MacHost> AppDelegate::gameHost() {
         watch = std::make_unique<ReplayWatch>(std::move(*replayFile), screen, *host, options.from);
         return watch->host();
     }
+    if (!options.record && !dataDirectory) return host;
     const std::filesystem::path file =
-        options.record
-            ? std::filesystem::path(*options.record)
-            : Recorder::nextInRotation(dataDirectory / "Replays", std::chrono::system_clock::now());
+        options.record ? std::filesystem::path(*options.record)
+                       : Recorder::nextInRotation(*dataDirectory / "Replays",
+                                                  std::chrono::system_clock::now());
     recorder = std::make_unique<Recorder>(file, host, screen);
     return recorder->host();
 }
@@ -326,12 +334,17 @@ void AppDelegate::saveScreenshot() {
 }
 
 void AppDelegate::writeScreenshot(const Screen::Bits& bits, int64_t scale) {
+    if (!dataDirectory) {
+        std::printf("screenshot: not saved, as there is no data directory\n");
+        std::fflush(stdout);
+        return;
+    }
     std::filesystem::path path;
     std::error_code error;
     for (int64_t n = 1;; ++n) {
         char name[48];
         std::snprintf(name, sizeof name, "screenshot-%03lld.png", static_cast<long long>(n));
-        path = host->pathFor(name);
+        path = *host->pathFor(name);
         if (!std::filesystem::exists(path, error)) break;
     }
     const std::vector<uint8_t> png = pngBytes(bits, scale);

@@ -36,6 +36,8 @@ public:
     using GameMain = std::function<void(Toolbox&)>;
 
     static constexpr const char* title = "Kiv Tesmarok";
+    // The title when no data directory can be used.
+    static constexpr const char* titleWithoutData = "Kiv Tesmarok (scores not kept)";
     static constexpr size_t gameStackBytes = 8 * 1024 * 1024;
 
     // Without --record or --replay in `options`, the run is recorded into Replays/; `aids`
@@ -85,7 +87,7 @@ private:
     void saveScreenshot();
     void writeScreenshot(const Screen::Bits& bits, int64_t scale);
 
-    const std::filesystem::path dataDirectory;
+    const std::optional<std::filesystem::path> dataDirectory; // none: files in memory
     Preferences preferences;
     std::shared_ptr<AppHost> host;
     Screen screen;

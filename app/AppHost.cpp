@@ -1,5 +1,5 @@
 // AppHost.cpp — the desktop MacHost: a real clock, a 1 ms wait, files in the per-user
-// data directory, the volume in the preferences.
+// data directory (or in memory), the volume in the preferences.
 #include "AppHost.h"
 
 #include <SDL.h>
@@ -12,8 +12,10 @@
 #include "Platform.h"
 #include "host/SpeakerVolume.h"
 
-AppHost::AppHost(std::filesystem::path directory_, Preferences& preferences_)
-    : directory(std::move(directory_)), preferences(preferences_) {}
+AppHost::AppHost(std::optional<std::filesystem::path> directory_, Preferences& preferences_)
+    : directory(std::move(directory_)), preferences(preferences_) {
+    if (directory) lock.emplace(*directory / ".lock");
+}
 
 double AppHost::now() { return uptimeSeconds(); }
 
@@ -30,23 +32,65 @@ void AppHost::setSoundVolume(int64_t volume) {
     preferences.setInteger(SpeakerVolume::name, SpeakerVolume::toStore(volume));
 }
 
-std::filesystem::path AppHost::pathFor(const std::string& name) const {
+std::optional<std::filesystem::path> AppHost::pathFor(const std::string& name) const {
+    if (!directory) return std::nullopt;
     std::error_code ignored; // it usually exists; a real failure shows in the read or write
-    std::filesystem::create_directories(directory, ignored);
-    return directory / name;
+    std::filesystem::create_directories(*directory, ignored);
+    return *directory / name;
 }
 
 // None only when there is no file: the game then creates one. A file that is there but
-// cannot be read gives no bytes, which the game reports as a short file and never writes
-// over.
+// cannot be read gives no bytes, which the game reports as a file it cannot read and
+// never writes over.
 std::optional<std::vector<uint8_t>> AppHost::readFile(const std::string& name) {
-    FileRead read = readWholeFile(pathFor(name));
-    if (read.failure == ReadFailure::absent) return std::nullopt;
+    const std::optional<std::filesystem::path> path = pathFor(name);
+    if (!path) {
+        const auto kept = memory.find(name);
+        return kept == memory.end() ? std::nullopt : std::optional(kept->second);
+    }
+    FileRead read = readWholeFile(*path);
+    if (read.failure == ReadFailure::absent) {
+        seen[name] = std::nullopt;
+        return std::nullopt;
+    }
+    if (read.failure) reportFileFailure(*path, "read", read.reason);
+    seen[name] = read.bytes;
     return std::move(read.bytes);
 }
 
 bool AppHost::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    return writeFileAtomically(pathFor(name), bytes);
+    const std::optional<std::filesystem::path> path = pathFor(name);
+    if (!path) {
+        memory[name] = bytes;
+        return true;
+    }
+    const DirectoryLock::Hold hold(*lock);
+    if (!writeMerged(*path, name, bytes)) return false;
+    seen[name] = bytes;
+    return true;
+}
+
+// A file that became unreadable since, or holds what no game writes, is left as it is.
+bool AppHost::writeMerged(const std::filesystem::path& path, const std::string& name,
+                          const Bytes& bytes) {
+    const FileRead now = readWholeFile(path);
+    if (now.failure == ReadFailure::unreadable) {
+        reportFileFailure(path, "written", "it cannot be read: " + now.reason);
+        return false;
+    }
+    const std::optional<Bytes> current = now.failure ? std::nullopt : std::optional(now.bytes);
+    const auto base = seen.find(name);
+    const std::optional<Bytes> merged = name != ScoreFile::fileName || base == seen.end()
+                                            ? std::optional(bytes)
+                                            : ScoreFile::merged(base->second, bytes, current);
+    if (!merged) {
+        reportFileFailure(path, "written", "it no longer holds a score table");
+        return false;
+    }
+    std::string whyNot;
+    if (writeFileAtomically(path, *merged, &whyNot)) return true;
+    reportFileFailure(path, "written", whyNot);
+    return false;
 }
 
 // SDL has no system alert sound: the audio output mixes a short tone in its place, so

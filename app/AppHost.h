@@ -1,19 +1,27 @@
 // AppHost.h — the desktop host bridge: the MacHost the game thread calls, on the input
 // state the user-interface thread feeds from the window (InputHost, under its lock).
-// The clock, files and settings need no lock of ours.
+// The clock and settings need no lock of ours; the files are written one process at a
+// time (the data directory's lock), each write merged with what another run of the
+// game wrote since this one last looked.
 #pragma once
 
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "Platform.h"
 #include "Preferences.h"
 #include "host/InputHost.h"
 
 class AppHost : public InputHost {
 public:
-    // Files live in `directory`; the speaker volume is kept in `preferences`.
-    AppHost(std::filesystem::path directory, Preferences& preferences);
+    // Files live in `directory`, or in memory for this run when there is none; the
+    // speaker volume is kept in `preferences`.
+    AppHost(std::optional<std::filesystem::path> directory, Preferences& preferences);
 
     // Called on the game thread at every wait (the latency probe's look at the sound);
     // set before the game thread starts.
@@ -25,20 +33,33 @@ public:
     // --- MacHost, from the game thread ---
     double now() override;
     void idle() override;
+    // The stored volume; the default when none is stored or it is not one of 0-7.
     int64_t soundVolume() override;
     // Kept in the preferences as every host keeps it (SpeakerVolume).
     void setSoundVolume(int64_t volume) override;
+    // A regular file of at most largestDataFile bytes; a failure to read one that is
+    // there gives no bytes and one line on standard error.
     std::optional<std::vector<uint8_t>> readFile(const std::string& name) override;
+    // Under the directory's lock: the file as it is now, merged with `bytes` (see
+    // ScoreFile::merged), replaces it. A failure gives one line on standard error.
     bool writeFile(const std::string& name, const std::vector<uint8_t>& bytes) override;
     void beep() override;
     void quit() override;
 
-    // The path a file name is kept at; makes the directory if it is missing.
-    std::filesystem::path pathFor(const std::string& name) const;
+    // The path a file name is kept at, none when files are kept in memory; makes the
+    // directory if it is missing.
+    std::optional<std::filesystem::path> pathFor(const std::string& name) const;
 
 private:
-    const std::filesystem::path directory;
+    using Bytes = std::vector<uint8_t>;
+    bool writeMerged(const std::filesystem::path& path, const std::string& name,
+                     const Bytes& bytes);
+
+    const std::optional<std::filesystem::path> directory;
     Preferences& preferences;
+    std::optional<DirectoryLock> lock;                // with a directory
+    std::map<std::string, Bytes> memory;              // the files, without one
+    std::map<std::string, std::optional<Bytes>> seen; // each file as the game last saw it
     std::atomic<bool> alertRequested{false};
     std::function<void()> idleProbe;
 };

@@ -1,12 +1,16 @@
 // Platform.h — what the desktop host needs of the system besides SDL2: a monotonic clock,
-// reading a file whole and putting a file's bytes safely on storage. Only the storage
-// flush differs between systems. Nothing here throws.
+// one bounded read for every file from outside, putting a file's bytes safely on
+// storage, making a file that must be new, and one writer at a time on a directory.
+// POSIX calls only; nothing here throws, and every failure comes back with the system's
+// reason, for the caller's one line on standard error (reportFileFailure).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -27,14 +31,73 @@ ReadFailure readFailureOf(std::error_code error);
 
 struct FileRead {
     std::optional<ReadFailure> failure; // none: the bytes are the whole file
+    std::string reason;                 // with a failure: why, in the system's words
     std::vector<uint8_t> bytes;
 };
 
-// The whole file at `path`, or why it could not be opened or read through.
-FileRead readWholeFile(const std::filesystem::path& path);
+// The most any data file of ours holds (Preferences is a few lines, the score file 260
+// bytes); a larger file is not ours.
+constexpr size_t largestDataFile = 64 * 1024;
+
+// The whole file at `path` when it is a regular file of at most `limit` bytes. Anything
+// else (a directory, a FIFO, a device, a larger file) is unreadable, found out without
+// blocking and without reading more than limit + 1 bytes.
+FileRead readWholeFile(const std::filesystem::path& path, size_t limit = largestDataFile);
 
 // Replaces the file at `path` with `bytes` so that a reader sees either the old content
-// or the whole new one, never a torn file: the bytes go to a temporary file in the same
-// directory, are flushed to storage, and the temporary file is renamed over the old one.
-// False, with the old file untouched and no temporary file left, on any failure.
-bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// or the whole new one, never a torn file: the bytes go to a temporary file beside the
+// file, are flushed to storage, and the temporary file is renamed over the old one. A
+// symbolic link is followed, so the file it names is replaced and the link stays; the
+// new file keeps the old one's permissions. False, with the reason in `whyNot`, the old
+// file untouched and no temporary file left, on any failure.
+bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                         std::string* whyNot = nullptr);
+
+// A file made for writing that did not exist before (O_EXCL): the open descriptor, or
+// the error (std::errc::file_exists when something has the name already).
+struct NewFile {
+    int descriptor = -1;
+    std::error_code error;
+};
+NewFile createNewFile(const std::filesystem::path& path);
+
+// The one line on standard error for a file operation that failed:
+// "kiv-tesmarok: PATH: cannot be ACTION: REASON".
+void reportFileFailure(const std::filesystem::path& path, const char* action,
+                       const std::string& reason);
+
+// One writer at a time on a directory, among the threads of this process and among
+// processes: flock on a lock file in it, made on first use. A lock file that cannot be
+// made or locked (a read-only directory, a file system without locks) is said once on
+// standard error, and the holders then go on unlocked: the write that follows fails or
+// works on its own.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(std::filesystem::path lockFile);
+    ~DirectoryLock();
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+    // Held while it lives: the directory's files may be read, merged and written.
+    class Hold {
+    public:
+        explicit Hold(DirectoryLock& lock);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        DirectoryLock& lock;
+        std::unique_lock<std::mutex> threads;
+        bool locked = false; // the file lock is ours
+    };
+
+private:
+    bool lockFile();   // under `threads`
+    void unlockFile(); // under `threads`
+
+    const std::filesystem::path file;
+    std::mutex threads;  // the threads of this process, one at a time
+    int descriptor = -1; // the open lock file, kept for the life of the lock
+    bool warned = false; // the one line said
+};

@@ -1,16 +1,36 @@
-// Preferences.cpp — reading the settings file, and writing it on a thread of its own.
+// Preferences.cpp — reading the settings file, and writing it on a thread of its own,
+// merged with what another run wrote.
 #include "Preferences.h"
 
 #include <charconv>
 #include <sstream>
 #include <system_error>
 
-#include "Platform.h"
+namespace {
+// Puts the bytes on storage, or says why not.
+bool writeOrReport(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+    std::string whyNot;
+    if (writeFileAtomically(path, bytes, &whyNot)) return true;
+    reportFileFailure(path, "written", whyNot);
+    return false;
+}
 
-Preferences::Preferences(std::filesystem::path file_, FileWriter write_)
-    : file(std::move(file_)), write(write_ ? std::move(write_) : FileWriter(writeFileAtomically)) {
+// The values in the file, none when it is missing; an unreadable file is said and read
+// as no values.
+std::map<std::string, std::string> valuesIn(const std::filesystem::path& file) {
     const FileRead read = readWholeFile(file);
-    if (!read.failure) values = parse(std::string(read.bytes.begin(), read.bytes.end()));
+    if (read.failure == ReadFailure::unreadable) reportFileFailure(file, "read", read.reason);
+    if (read.failure) return {};
+    return Preferences::parse(std::string(read.bytes.begin(), read.bytes.end()));
+}
+} // namespace
+
+Preferences::Preferences(std::optional<std::filesystem::path> file_, FileWriter write_)
+    : file(std::move(file_)), write(write_ ? std::move(write_) : FileWriter(writeOrReport)) {
+    if (file) {
+        directoryLock.emplace(file->parent_path() / ".lock");
+        values = valuesIn(*file);
+    }
     writer = std::thread(&Preferences::writeLoop, this);
 }
 
@@ -38,6 +58,7 @@ void Preferences::setInteger(const std::string& key, int64_t value) {
     {
         std::lock_guard<std::mutex> guard(lock);
         values[key] = std::to_string(value);
+        mine[key] = values[key];
         ++version;
     }
     changed.notify_all();
@@ -49,27 +70,47 @@ void Preferences::flush() {
     changed.wait(guard, [&] { return written >= wanted; });
 }
 
-// Takes the latest values under the lock and writes them without it, until stopped with
-// nothing left to write.
+// Takes what this run set under the lock and writes it without it, until stopped with
+// nothing left to write. Once written, a value is the file's: another run may change it
+// and a later write of this run keeps that. The file's other values show here too.
 void Preferences::writeLoop() {
     std::unique_lock<std::mutex> guard(lock);
     while (true) {
         changed.wait(guard, [&] { return stopping || written < version; });
         if (written == version) return; // stopping, and all written
         const int64_t taking = version;
-        const std::string text = format(values);
+        const Values setHere = mine;
         guard.unlock();
-        writeText(text);
+        const std::optional<Values> held = file ? writeMerged(setHere) : std::nullopt;
         guard.lock();
+        if (held) {
+            for (const auto& [key, value] : setHere)
+                if (mine[key] == value) mine.erase(key);
+            values = *held;
+            for (const auto& [key, value] : mine) values[key] = value;
+        }
         written = taking;
         changed.notify_all();
     }
 }
 
-void Preferences::writeText(const std::string& text) {
+std::optional<Preferences::Values> Preferences::writeMerged(const Values& setHere) {
     std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
-    write(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    std::filesystem::create_directories(file->parent_path(), ignored);
+    const DirectoryLock::Hold hold(*directoryLock);
+    const FileRead read = readWholeFile(*file);
+    if (read.failure == ReadFailure::unreadable) {
+        reportFileFailure(*file, "written", "it cannot be read: " + read.reason);
+        return std::nullopt;
+    }
+    const std::string before(read.bytes.begin(), read.bytes.end());
+    Values merged = parse(before);
+    for (const auto& [key, value] : setHere) merged[key] = value;
+    const std::string text = format(merged);
+    if (!read.failure && before == text) return merged; // nothing changes: not written
+    const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    if (!write(*file, bytes)) return std::nullopt;
+    return merged;
 }
 
 std::string Preferences::format(const std::map<std::string, std::string>& values) {

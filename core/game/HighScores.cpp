@@ -59,3 +59,16 @@ void ScoreFile::read(std::span<const uint8_t> bytes, std::span<HighScore> table)
         table[k] = HighScore{readScore(bytes, at), readName(bytes, at + 4)};
     }
 }
+
+bool ScoreFile::couldBeWritten(std::span<const uint8_t> bytes) {
+    if (bytes.size() != size) return false;
+    int64_t above = INT32_MAX;
+    for (size_t k = 0; k < entries; ++k) {
+        const size_t at = k * recordSize;
+        const int64_t score = readScore(bytes, at);
+        const bool recorded = score >= lowestRecordedScore || score == 0;
+        if (!recorded || score > above || bytes[at + 4 + nameSize - 1] != 0) return false;
+        above = score;
+    }
+    return true;
+}

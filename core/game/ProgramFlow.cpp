@@ -6,6 +6,7 @@
 
 #include "Version.h"
 #include "game/Game.h"
+#include "game/HighScores.h"
 #include "toolbox/TickClock.h"
 
 namespace {
@@ -14,7 +15,7 @@ constexpr Rect wholeScreenPin = Rect(0, 0, 511, 341);
 
 void Game::run() {
     gTitle = Version::title;
-    gScoresName = "KTscores";
+    gScoresName = ScoreFile::fileName;
     KivTesmarok();
 }
 

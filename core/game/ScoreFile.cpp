@@ -2,6 +2,7 @@
 // recording a game's score, writing the file back, and the alert that offers a retry
 // when the file cannot be read or written.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,7 +14,17 @@
 namespace {
 
 constexpr int64_t retryItem = 2;
-constexpr int64_t lowestRecordedScore = 10000;
+constexpr int64_t lowestRecordedScore = ScoreFile::lowestRecordedScore;
+
+HighScoreTable tableOf(const std::vector<uint8_t>& bytes) {
+    HighScoreTable table{};
+    ScoreFile::read(bytes, table);
+    return table;
+}
+
+bool sameEntry(const HighScore& a, const HighScore& b) {
+    return a.score == b.score && a.name == b.name;
+}
 
 } // namespace
 
@@ -21,8 +32,39 @@ std::vector<uint8_t> Game::scoreBytes() const { return ScoreFile::bytes(gScores)
 
 void Game::setScores(const std::vector<uint8_t>& bytes) { ScoreFile::read(bytes, gScores); }
 
-// A missing file is created from the empty table; a short one is left as it is, so
-// declining the retry keeps whatever it holds.
+void ScoreFile::enter(HighScoreTable& table, const HighScore& entry) {
+    const bool beats = std::any_of(table.begin(), table.end(),
+                                   [&](const HighScore& e) { return e.score < entry.score; });
+    if (!beats) return;
+    table.back() = entry;
+    Game::qs1(table, 0, static_cast<int64_t>(table.size()));
+}
+
+std::optional<std::vector<uint8_t>>
+ScoreFile::merged(const std::optional<std::vector<uint8_t>>& base, const std::vector<uint8_t>& mine,
+                  const std::optional<std::vector<uint8_t>>& current) {
+    HighScoreTable before{};
+    before.fill(HighScore{0, " "}); // the table of a game that found no file
+    if (base) before = tableOf(*base);
+    if (!current || *current == bytes(before)) return mine;
+    if (!couldBeWritten(*current)) return std::nullopt;
+    // The entries of mine that base lacks, each matched once.
+    std::vector<HighScore> seen(before.begin(), before.end());
+    HighScoreTable table = tableOf(*current);
+    for (const HighScore& entry : tableOf(mine)) {
+        const auto known = std::find_if(seen.begin(), seen.end(),
+                                        [&](const HighScore& e) { return sameEntry(e, entry); });
+        if (known != seen.end())
+            seen.erase(known);
+        else
+            enter(table, entry);
+    }
+    return bytes(table);
+}
+
+// A missing file is created from the empty table; any other file that is not a table a
+// game could write (short, long, out of order: not ours) is left as it is, so declining
+// the retry keeps whatever it holds.
 bool Game::ReadScores(const std::string& name) {
     gScores.fill(HighScore{0, " "});
     if (gScoresOK != 1) {
@@ -36,7 +78,7 @@ bool Game::ReadScores(const std::string& name) {
                 gFileErr = Toolbox::writErr;
                 failure = "Could not open file, Error = ";
             }
-        } else if (file.bytes.size() >= ScoreFile::size) {
+        } else if (ScoreFile::couldBeWritten(file.bytes)) {
             gFileErr = Toolbox::noErr;
             setScores(file.bytes);
         } else {

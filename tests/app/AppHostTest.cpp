@@ -6,6 +6,7 @@
 #include "TempDirectory.h"
 #include "game/Game.h"
 #include "quickdraw/Screen.h"
+#include "game/HighScores.h"
 #include "toolbox/Toolbox.h"
 
 namespace {
@@ -116,4 +117,63 @@ TEST_F(AppHostTest, BeepOnlyRaisesTheAlertFlag) {
     EXPECT_FALSE(host.alertRequest().load());
     host.beep();
     EXPECT_TRUE(host.alertRequest().exchange(false));
+}
+
+// Two runs of the game on one data directory, each with the table it read at start: a
+// score saved by one is still there after the other saves.
+TEST_F(AppHostTest, TwoRunsKeepEachOthersScores) {
+    const auto table = [](std::vector<HighScore> entries) {
+        std::vector<HighScore> all(10, HighScore{0, " "});
+        std::copy(entries.begin(), entries.end(), all.begin());
+        return ScoreFile::bytes(all);
+    };
+    const HighScore alice{16000, "Alice"}, anna{16300, "Anna"}, bert{11975, "Bert"};
+    ASSERT_TRUE(host.writeFile("KTscores", table({alice})));
+    AppHost a(dir.path / "Kiv Tesmarok", prefs), b(dir.path / "Kiv Tesmarok", prefs);
+    ASSERT_EQ(a.readFile("KTscores"), table({alice}));
+    ASSERT_EQ(b.readFile("KTscores"), table({alice}));
+    ASSERT_TRUE(b.writeFile("KTscores", table({alice, bert})));
+    ASSERT_TRUE(a.writeFile("KTscores", table({anna, alice})));
+    EXPECT_EQ(host.readFile("KTscores"), table({anna, alice, bert}));
+    // A's next score merges with the file again, Bert still in it.
+    const HighScore again{20000, "Anna"};
+    ASSERT_TRUE(a.writeFile("KTscores", table({again, anna, alice})));
+    EXPECT_EQ(host.readFile("KTscores"), table({again, anna, alice, bert}));
+}
+
+// A file that turned into something no game writes since it was read is left alone.
+TEST_F(AppHostTest, AFileThatIsNoLongerATableIsNotWrittenOver) {
+    const std::vector<uint8_t> empty = ScoreFile::bytes(std::vector<HighScore>(10, {0, " "}));
+    ASSERT_TRUE(host.writeFile("KTscores", empty));
+    ASSERT_EQ(host.readFile("KTscores"), empty);
+    TempDirectory::write(dir.path / "Kiv Tesmarok" / "KTscores", "a replay, say");
+    std::vector<uint8_t> mine = empty;
+    mine[3] = 0x10; // any new table
+    EXPECT_FALSE(host.writeFile("KTscores", mine));
+    EXPECT_EQ(TempDirectory::read(dir.path / "Kiv Tesmarok" / "KTscores"), "a replay, say");
+}
+
+TEST_F(AppHostTest, AStoredVolumeOutsideZeroToSevenIsTheDefault) {
+    struct Case {
+        std::string stored;
+        int64_t volume;
+    };
+    for (const Case& c : {Case{"0", 0}, Case{"7", 7}, Case{"3", 3}, Case{"8", 5}, Case{"1000", 5},
+                          Case{"-1", 5}, Case{"loud", 5}}) {
+        SCOPED_TRACE(c.stored);
+        TempDirectory::write(dir.path / "Preferences", "SpeakerVolume=" + c.stored + "\n");
+        Preferences stored(dir.path / "Preferences");
+        EXPECT_EQ(AppHost(dir.path, stored).soundVolume(), c.volume);
+    }
+}
+
+// With no data directory the files live for the run in memory: the game's scores are
+// kept until it ends, and nothing lands in the working directory.
+TEST_F(AppHostTest, WithoutADataDirectoryFilesAreKeptInMemory) {
+    AppHost memory(std::nullopt, prefs);
+    EXPECT_EQ(memory.readFile("KTscores"), std::nullopt);
+    ASSERT_TRUE(memory.writeFile("KTscores", {1, 2, 3}));
+    EXPECT_EQ(memory.readFile("KTscores"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(memory.pathFor("KTscores"), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "KTscores"));
 }

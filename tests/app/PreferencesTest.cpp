@@ -32,7 +32,8 @@ TEST(Preferences, ValuesSurviveARestart) {
     EXPECT_EQ(again.integer("Zoom"), 2);
     EXPECT_EQ(again.integer("SpeakerVolume"), 0);
     EXPECT_EQ(TempDirectory::read(file), "SpeakerVolume=0\nZoom=2\n");
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"Preferences"}) << "no temporary file left";
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{".lock", "Preferences"}))
+        << "no temporary file left";
 }
 
 TEST(Preferences, AValueThatIsNotAnIntegerCountsAsAbsent) {
@@ -70,7 +71,8 @@ TEST(Preferences, ADirectoryInPlaceOfTheFileKeepsTheDefaults) {
     prefs.flush(); // the write has been tried
     EXPECT_TRUE(std::filesystem::is_directory(file));
     EXPECT_EQ(TempDirectory::read(file / "inside"), "Zoom=1\n");
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"Preferences"}) << "no temporary file left";
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{".lock", "Preferences"}))
+        << "no temporary file left";
 }
 
 TEST(ReadFailure, OnlyNoFileThereIsAbsent) {
@@ -196,5 +198,42 @@ TEST(Preferences, SettingAValueNeverWaitsForTheDiskAndTheFileEndsWithTheLastValu
     }
     EXPECT_EQ(TempDirectory::read(file), "SpeakerVolume=7\nZoom=2\n");
     EXPECT_LE(held.texts.size(), 3u) << "changes made while a write waits are one write";
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"Preferences"});
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{".lock", "Preferences"}));
+}
+
+// Two runs share the file: a change of one value in one never undoes another's change
+// in the other, even of a value the first run set earlier.
+TEST(Preferences, TwoRunsKeepEachOthersChanges) {
+    TempDirectory dir;
+    const auto file = dir.path / "Preferences";
+    Preferences a(file), b(file);
+    a.setInteger("Zoom", 2);
+    a.flush();
+    b.setInteger("SpeakerVolume", 3);
+    b.flush();
+    EXPECT_EQ(TempDirectory::read(file), "SpeakerVolume=3\nZoom=2\n");
+    b.setInteger("Zoom", 1);
+    b.flush();
+    a.setInteger("SpeakerVolume", 6);
+    a.flush();
+    EXPECT_EQ(TempDirectory::read(file), "SpeakerVolume=6\nZoom=1\n");
+    EXPECT_EQ(a.integer("Zoom"), 1) << "the other run's change shows after a write";
+}
+
+// A start that sets the values the file already holds writes nothing: the player's hard
+// link, mode and file stay as they are.
+TEST(Preferences, NothingIsWrittenWhenNoValueChanges) {
+    TempDirectory dir;
+    const auto file = dir.path / "Preferences";
+    TempDirectory::write(file, "SpeakerVolume=5\nZoom=2\n");
+    std::filesystem::create_hard_link(file, dir.path / "backup");
+    int writes = 0;
+    {
+        Preferences prefs(file, [&](const auto&, auto) { return ++writes, true; });
+        prefs.setInteger("Zoom", 2);
+        prefs.setInteger("SpeakerVolume", 5);
+        prefs.flush();
+    }
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(std::filesystem::hard_link_count(file), 2u);
 }

@@ -24,9 +24,10 @@ struct TempDirectory {
     }
     ~TempDirectory() { std::filesystem::remove_all(path); }
 
-    std::vector<std::string> names() const {
+    std::vector<std::string> names() const { return names(path); }
+    static std::vector<std::string> names(const std::filesystem::path& directory) {
         std::vector<std::string> out;
-        for (const auto& entry : std::filesystem::directory_iterator(path))
+        for (const auto& entry : std::filesystem::directory_iterator(directory))
             out.push_back(entry.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;

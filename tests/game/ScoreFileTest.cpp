@@ -79,21 +79,58 @@ TEST(ReadScores, ReportsEachFailure) {
     }
 }
 
-TEST(ReadScores, ReadsTheFirst260Bytes) {
-    ScoresWorld w;
-    w.file() = fileOf({{50000, "Ann"}, {-2147483648, "Low"}});
-    w.file().resize(300, 0x7F);
-    EXPECT_TRUE(w.game.ReadScores("KTscores"));
-    EXPECT_EQ(w.game.gScores[0].score, 50000);
-    EXPECT_EQ(w.game.gScores[0].name, "Ann");
-    EXPECT_EQ(w.game.gScores[1].score, -2147483648);
-    EXPECT_EQ(w.game.gScores[2].name, " ");
-    EXPECT_EQ(w.game.gHighScore, 50000);
-    EXPECT_EQ(w.file().size(), 300u); // reading never writes
+// Only a table a game could have written is read: anything else is not our file (a
+// replay, a random file, a damaged table), reported as a file that cannot be read, and
+// never written over.
+TEST(ReadScores, TakesOnlyATableAGameCouldWrite) {
+    const std::vector<uint8_t> good = fileOf({{50000, "Ann"}, {10000, "Bo"}});
+    auto changed = [&](size_t at, uint8_t value) {
+        std::vector<uint8_t> bytes = good;
+        bytes[at] = value;
+        return bytes;
+    };
+    std::vector<uint8_t> longer = good;
+    longer.resize(300, 0);
+    std::mt19937 random(11);
+    std::vector<uint8_t> noise(260);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
+    struct Case {
+        std::string label;
+        std::vector<uint8_t> file;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {"the game's table", good, true},
+        {"the empty table", fileOf({}), true},
+        {"a name of 21 bytes", fileOf({{20000, std::string(21, 'x')}}), true},
+        {"300 bytes", longer, false},
+        {"random bytes", noise, false},
+        {"all 0xFF", std::vector<uint8_t>(260, 0xFF), false},
+        {"a negative score", fileOf({{-2147483648, "Low"}}), false},
+        {"a score no game records", fileOf({{9990, "Low"}}), false},
+        {"out of order", fileOf({{10000, "Bo"}, {50000, "Ann"}}), false},
+        {"a name without its zero", changed(4 + 21, 'x'), false},
+        {"a score above the empty entries", changed(26 * 9 + 3, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScoresWorld w;
+        w.file() = c.file;
+        EXPECT_EQ(w.game.ReadScores("KTscores"), c.read);
+        if (c.read) {
+            EXPECT_EQ(w.game.gHighScore, w.game.gScores[0].score);
+            EXPECT_EQ(w.game.scoreBytes(), c.file);
+        } else {
+            EXPECT_EQ(w.game.fileError, "Could not read file, Error = -39");
+            EXPECT_EQ(w.game.gScoresOK, 0) << "so nothing is written over it";
+            for (const HighScore& entry : w.game.gScores) EXPECT_EQ(entry.score, 0);
+        }
+        EXPECT_EQ(w.file(), c.file); // reading never writes
+    }
 }
 
-// Files of any content read and show without fault; the table is drawn from them.
-TEST(ReadScores, AnyContentReadsAndShows) {
+// Tables of any content show without fault; the table is drawn from them.
+TEST(ShowHighScores, AnyTableShows) {
     std::mt19937 random(11);
     std::vector<uint8_t> noise(260);
     for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
@@ -102,16 +139,15 @@ TEST(ReadScores, AnyContentReadsAndShows) {
         for (size_t n = 0; n < 22; ++n) ffNames[26 * k + 4 + n] = 0xFF;
     std::vector<uint8_t> scoredZeroNames(260, 0);
     scoredZeroNames[3] = 1; // entry 0 scores 1 with an empty name
-    const std::vector<std::vector<uint8_t>> files = {noise, ffNames, scoredZeroNames,
-                                                     std::vector<uint8_t>(260, 0xFF),
-                                                     std::vector<uint8_t>(10000, 0x41)};
-    for (size_t k = 0; k < files.size(); ++k) {
+    const std::vector<std::vector<uint8_t>> tables = {noise, ffNames, scoredZeroNames,
+                                                      std::vector<uint8_t>(260, 0xFF)};
+    for (size_t k = 0; k < tables.size(); ++k) {
         SCOPED_TRACE(k);
         ScoresWorld w;
-        w.file() = files[k];
-        EXPECT_TRUE(w.game.ReadScores("KTscores"));
+        w.game.setScores(tables[k]);
+        const int64_t changes = w.screen.changeCount();
         w.game.ShowHighScores();
-        EXPECT_EQ(w.game.gScoresOK, 1);
+        EXPECT_GT(w.screen.changeCount(), changes) << "the table is drawn";
     }
 }
 
@@ -239,4 +275,56 @@ TEST(RecordScore, EqualScoresKeepTheGamesOrder) {
     std::vector<HighScore> back(10);
     ScoreFile::read(w.file(), back);
     for (size_t k = 0; k < 10; ++k) EXPECT_EQ(back[k].name, names[k]);
+}
+
+// Two runs of the game on one score file: what the other run wrote since this one last
+// looked stays, and this run's new entries enter it as the game enters a score.
+TEST(ScoreFile, AWriteMergesWhatAnotherRunWroteMeanwhile) {
+    using Bytes = std::vector<uint8_t>;
+    const HighScore alice{16000, "Alice"}, anna{16300, "Anna"}, bert{11975, "Bert"};
+    const Bytes full = fileOf({{90000, "A"},
+                               {80000, "B"},
+                               {70000, "C"},
+                               {60000, "D"},
+                               {50000, "E"},
+                               {40000, "F"},
+                               {30000, "G"},
+                               {20000, "H"},
+                               {19000, "I"},
+                               {18000, "J"}});
+    struct Case {
+        std::string label;
+        std::optional<Bytes> base, current;
+        Bytes mine;
+        std::optional<Bytes> merged;
+    };
+    const std::vector<Case> cases = {
+        {"nobody else wrote", fileOf({alice}), fileOf({alice}), fileOf({anna, alice}),
+         fileOf({anna, alice})},
+        {"the other run's score stays", fileOf({alice}), fileOf({alice, bert}),
+         fileOf({anna, alice}), fileOf({anna, alice, bert})},
+        {"equal scores land in the game's order",
+         fileOf({{40000, "A"}, {40000, "B"}, {20000, "C"}, {10000, "D"}}),
+         fileOf({{50000, "old"}, {40000, "A"}, {40000, "B"}, {20000, "C"}, {10000, "D"}}),
+         fileOf({{50000, "new"}, {40000, "A"}, {40000, "B"}, {20000, "C"}, {10000, "D"}}),
+         fileOf({{50000, "old"},
+                 {50000, "new"},
+                 {40000, "B"},
+                 {40000, "A"},
+                 {20000, "C"},
+                 {10000, "D"}})},
+        {"a score the file's table no longer takes", fileOf({}), full, fileOf({anna}), full},
+        {"the same entry once more is a new one", fileOf({alice}), fileOf({bert}),
+         fileOf({alice, alice}), fileOf({alice, bert})},
+        {"the file went away", fileOf({alice}), std::nullopt, fileOf({anna, alice}),
+         fileOf({anna, alice})},
+        {"a game that found no file creates it", std::nullopt, fileOf({bert}), fileOf({}),
+         fileOf({bert})},
+        {"the file is no score table now", fileOf({alice}), Bytes(300, 1), fileOf({anna, alice}),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ScoreFile::merged(c.base, c.mine, c.current), c.merged);
+    }
 }
