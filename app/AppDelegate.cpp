@@ -21,6 +21,8 @@
 
 namespace {
 constexpr const char* zoomKey = "Zoom";
+// Where the game pins the cursor outside its waves (and before it pins it at all).
+constexpr Rect wholeScreenPin = Rect(0, 0, 511, 341);
 // The loop's two moments around each of the game's ticks: input is handed over shortly
 // before the tick, and the picture is shown once the game has drawn the tick. A wave's
 // tick takes a few milliseconds of wall time though little work: the game thread wakes
@@ -101,6 +103,11 @@ bool AppDelegate::visibleDriver(const char* driver, const char* asked) {
 
 void AppDelegate::run() {
     if (options.replay) replayFile = Replay::loadOrExit(*options.replay);
+    // Refused before the window opens: a recording asked for must not be lost.
+    if (options.record) {
+        recordInto = Recorder::openForRecord(*options.record, options.overwrite);
+        if (recordInto < 0) std::exit(1);
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "kiv-tesmarok: no display to open the window on: %s\n",
                      SDL_GetError());
@@ -157,12 +164,15 @@ std::shared_ptr<MacHost> AppDelegate::gameHost() {
         watch = std::make_unique<ReplayWatch>(std::move(*replayFile), screen, *host, options.from);
         return watch->host();
     }
-    if (!options.record && !dataDirectory) return host;
-    const std::filesystem::path file =
-        options.record ? std::filesystem::path(*options.record)
-                       : Recorder::nextInRotation(*dataDirectory / "Replays",
-                                                  std::chrono::system_clock::now());
-    recorder = std::make_unique<Recorder>(file, host, screen);
+    if (options.record) {
+        recorder = std::make_unique<Recorder>(*options.record, recordInto, host, screen);
+        return recorder->host();
+    }
+    if (!dataDirectory) return host;
+    rotation = std::make_unique<ReplayRotation>(*dataDirectory / "Replays");
+    const ReplayRotation::Made made = rotation->begin(std::chrono::system_clock::now());
+    recording = made.path;
+    recorder = std::make_unique<Recorder>(made.path, made.descriptor, host, screen);
     return recorder->host();
 }
 
@@ -203,6 +213,23 @@ void AppDelegate::loop() {
         if (moving) testAids->presented(view->shown());
         testAids->run(Clock::now(), *view);
         noteStoppedRecording();
+        if (rotation) watchForAGame(Clock::now());
+    }
+}
+
+// The game pins the cursor to the aiming band only while a wave is on: once it has been
+// pinned so for a few seconds in a row, this run has played a game and its recording
+// counts among the kept ones.
+void AppDelegate::watchForAGame(Clock::time_point now) {
+    if (!waveSince) {
+        if (host->cursorState().pin != wholeScreenPin) waveSince = now;
+        return;
+    }
+    if (host->cursorState().pin == wholeScreenPin) {
+        waveSince.reset();
+    } else if (now - *waveSince >= aGameAtLeast) {
+        rotation->counts(recording);
+        rotation.reset(); // counted once
     }
 }
 

@@ -23,6 +23,7 @@
 #include "Preferences.h"
 #include "ProgramEntry.h"
 #include "Recorder.h"
+#include "ReplayRotation.h"
 #include "ReplayWatch.h"
 #include "ScreenView.h"
 #include "SoundPlayer.h"
@@ -39,6 +40,9 @@ public:
     // The title when no data directory can be used.
     static constexpr const char* titleWithoutData = "Kiv Tesmarok (scores not kept)";
     static constexpr size_t gameStackBytes = 8 * 1024 * 1024;
+    // How long a game's waves must have run for the run's recording to count among the
+    // kept ones (ReplayRotation).
+    static constexpr auto aGameAtLeast = std::chrono::seconds(5);
 
     // Without --record or --replay in `options`, the run is recorded into Replays/; `aids`
     // are what the environment asks for (Environment.h).
@@ -86,6 +90,7 @@ private:
     [[noreturn]] void replayFrom(double seconds);
     void saveScreenshot();
     void writeScreenshot(const Screen::Bits& bits, int64_t scale);
+    void watchForAGame(Clock::time_point now);
 
     const std::optional<std::filesystem::path> dataDirectory; // none: files in memory
     Preferences preferences;
@@ -94,7 +99,11 @@ private:
     std::unique_ptr<Toolbox> toolbox;
     GameMain gameMain;
     const ReplayOptions options;
-    std::optional<Replay::File> replayFile; // --replay, read before the window opens
+    std::optional<Replay::File> replayFile;     // --replay, read before the window opens
+    int recordInto = -1;                        // --record's file, opened before the window
+    std::unique_ptr<ReplayRotation> rotation;   // until this run counts
+    std::filesystem::path recording;            // the rotation's file for this run
+    std::optional<Clock::time_point> waveSince; // the cursor pinned to the aiming band since
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<ReplayWatch> watch;
     SDL_Window* window = nullptr;

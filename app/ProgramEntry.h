@@ -25,6 +25,7 @@ struct SnapshotRequest {
 // (0 or more).
 struct ReplayOptions {
     std::optional<std::string> record;
+    bool overwrite = false;
     std::optional<std::string> replay;
     std::optional<int64_t> everyTicks;
     std::optional<int64_t> atTick;

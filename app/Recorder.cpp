@@ -1,22 +1,21 @@
 // Recorder.cpp — the writer thread, the file's blocks, the Replays directory.
 #include "Recorder.h"
 
-#include <algorithm>
+#include <fcntl.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <system_error>
 #include <vector>
 
-Recorder::Recorder(std::filesystem::path file, std::shared_ptr<MacHost> inner, const Screen& screen)
+#include "Platform.h"
+
+Recorder::Recorder(std::filesystem::path file, int descriptor, std::shared_ptr<MacHost> inner,
+                   const Screen& screen)
     : file_(std::move(file)) {
-    std::error_code ignored;
-    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ignored);
-    out_ = std::fopen(file_.string().c_str(), "wb");
-    if (out_ == nullptr) {
-        std::fprintf(stderr, "kiv-tesmarok: %s: cannot be written; this run is not recorded\n",
-                     file_.string().c_str());
-    } else {
+    if (descriptor >= 0) out_ = ::fdopen(descriptor, "wb");
+    if (out_ != nullptr) {
         Replay::Facts facts;
         facts.startedAt = std::chrono::duration_cast<std::chrono::seconds>(
                               std::chrono::system_clock::now().time_since_epoch())
@@ -26,6 +25,20 @@ Recorder::Recorder(std::filesystem::path file, std::shared_ptr<MacHost> inner, c
     host_ = std::make_shared<RecordingHost>(std::move(inner), screen,
                                             [this](RecordingHost::Chunk c) { take(std::move(c)); });
     writer_ = std::thread([this] { write(); });
+}
+
+int Recorder::openForRecord(const std::filesystem::path& file, bool replace) {
+    std::error_code ignored; // a directory that cannot be made shows in the open
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
+    const int descriptor = ::open(file.c_str(), flags, 0666);
+    if (descriptor >= 0) return descriptor;
+    const std::error_code error(errno, std::generic_category());
+    const std::string reason = error == std::errc::file_exists
+                                   ? "it is there already (--overwrite replaces it)"
+                                   : error.message();
+    reportFileFailure(file, "recorded into", reason);
+    return -1;
 }
 
 Recorder::~Recorder() { close(); }
@@ -93,51 +106,4 @@ void Recorder::write() {
             written_.notify_all();
         }
     }
-}
-
-namespace {
-
-// "2026-12-22-063015.ktreplay" or "2026-12-22-063015-2.ktreplay": digits where the date
-// and time stand, the dashes between.
-bool isRunName(const std::string& name) {
-    constexpr std::string_view shape = "dddd-dd-dd-dddddd";
-    const std::string_view ext = Recorder::extension;
-    if (name.size() < shape.size() + ext.size() || !name.ends_with(ext)) return false;
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    for (size_t i = 0; i < shape.size(); ++i)
-        if (shape[i] == 'd' ? !digit(name[i]) : name[i] != '-') return false;
-    const std::string_view rest(name.data() + shape.size(),
-                                name.size() - shape.size() - ext.size());
-    if (rest.empty()) return true;
-    return rest.size() >= 2 && rest[0] == '-' && std::all_of(rest.begin() + 1, rest.end(), digit);
-}
-
-} // namespace
-
-std::string Recorder::nameFor(std::chrono::system_clock::time_point start) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(start);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char name[64];
-    std::strftime(name, sizeof name, "%Y-%m-%d-%H%M%S", &local);
-    return std::string(name) + extension;
-}
-
-std::filesystem::path Recorder::nextInRotation(const std::filesystem::path& directory,
-                                               std::chrono::system_clock::time_point start) {
-    std::vector<std::filesystem::path> runs;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, error))
-        if (isRunName(entry.path().filename().string())) runs.push_back(entry.path());
-    std::sort(runs.begin(), runs.end()); // the names sort by date
-    const size_t keepOld = keptRuns - 1;
-    for (size_t i = 0; i + keepOld < runs.size(); ++i) std::filesystem::remove(runs[i], error);
-
-    // Two runs started in the same second get "-2", "-3", ...
-    const std::string name = nameFor(start);
-    std::filesystem::path path = directory / name;
-    const std::string stem = name.substr(0, name.size() - std::string_view(extension).size());
-    for (int n = 2; std::filesystem::exists(path, error); ++n)
-        path = directory / (stem + "-" + std::to_string(n) + extension);
-    return path;
 }

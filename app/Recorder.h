@@ -1,9 +1,10 @@
 // Recorder.h — the desktop's recording of a run: a recording host in front of the real
 // one, and a writer thread that compresses what it hands over into blocks of the file
-// and saves the screenshots marked in it. Also the Replays directory's names and its
-// rotation: a run's file is named by its start, and the last five runs are kept.
+// and saves the screenshots marked in it. The file is made by the Replays directory's
+// rotation (ReplayRotation) or, for --record, by openForRecord.
 //
-//   Recorder recorder(Recorder::nextInRotation(data / "Replays", now), appHost, screen);
+//   ReplayRotation::Made made = rotation.begin(now);
+//   Recorder recorder(made.path, made.descriptor, appHost, screen);
 //   Toolbox tb(recorder.host(), screen);
 //   ...
 //   recorder.finish(); // at Ctrl+Q or the window's close: the run's end, then close()
@@ -27,12 +28,10 @@
 
 class Recorder {
 public:
-    static constexpr size_t keptRuns = 5;
-    static constexpr const char* extension = ".ktreplay";
-
-    // Starts writing `file` (its directory made); a file that cannot be made leaves a
-    // recorder that records nothing, after one line on standard error.
-    Recorder(std::filesystem::path file, std::shared_ptr<MacHost> inner, const Screen& screen);
+    // Starts writing into `descriptor`, open for writing on `file` (the recorder closes
+    // it); with -1 the recorder records nothing.
+    Recorder(std::filesystem::path file, int descriptor, std::shared_ptr<MacHost> inner,
+             const Screen& screen);
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -48,12 +47,10 @@ public:
     // What the window's title says then.
     static constexpr const char* stoppedTitle = "Kiv Tesmarok (not recording: the disk refused)";
 
-    // "2026-12-22-063015.ktreplay" for a run that started then, local time.
-    static std::string nameFor(std::chrono::system_clock::time_point start);
-    // The file for a run starting now in `directory`: the oldest runs there are deleted
-    // so that, with it, `keptRuns` remain. Only files named like ours are counted.
-    static std::filesystem::path nextInRotation(const std::filesystem::path& directory,
-                                                std::chrono::system_clock::time_point start);
+    // The file of --record, open for writing: made new, or emptied when `replace` is set
+    // (--overwrite); -1 after one line on standard error when it cannot be, or is there
+    // and must not be replaced.
+    static int openForRecord(const std::filesystem::path& file, bool replace);
 
 private:
     void take(RecordingHost::Chunk chunk); // from the game thread

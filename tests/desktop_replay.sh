@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # desktop_replay.sh — recording and watching on the real desktop program under Xvfb: a
-# plain run records itself into Replays/ (the last five runs kept, other files left
-# alone) and its F12 screenshot replays to the same bytes; a watched replay keeps its
+# plain run records itself into Replays/ (the five newest runs that played a game kept,
+# other files left alone; a run that played none pushes none out) and its F12
+# screenshot replays to the same bytes; a watched replay keeps its
 # recording's pace and outcome whatever the player clicks, F12 works while watching,
 # Esc and q end it with a closing line, and watching writes no replay and no preferences.
 # Ctrl+Q ends a recording as cleanly as the game's own quit, and a disk that refuses the
@@ -59,7 +60,10 @@ sleep 1
 click_at 256 150 # past the notice
 sleep 1.5
 click_at 216 329 # 1 Player
-sleep 2
+# The run counts among the kept ones once its wave has gone on a few seconds.
+counted() { grep -v '^2020-' "$replays/.runs" 2>/dev/null | grep -q ' game$'; }
+for _ in $(seq 400); do counted && break; sleep 0.05; done
+counted || fail "the played game never counted: $(cat "$replays/.runs")"
 xdotool key F12
 appears "$data/screenshot-001.png" || fail "F12 wrote no screenshot while recording"
 xdotool key q
@@ -78,6 +82,19 @@ grep -q ' status=ok$' "$work/checked.out" || fail "the replay said $(cat "$work/
 cmp -s "$work/checked/shot-001.png" "$data/screenshot-001.png" ||
     fail "the replay's shot-001.png is not the desktop's screenshot"
 rm "$data/screenshot-001.png"
+
+# --- A run that plays no game pushes no recording out ---------------------------------
+games=$(cd "$replays" && ls | grep '\.ktreplay$' | tr '\n' ' ')
+start nogame
+click_at 256 150 # past the notice, and the window has the keyboard
+xdotool key q
+ended 5
+[ "$status" = 0 ] || fatal "the run without a game did not quit with status 0 ($status)"
+left=$(cd "$replays" && ls | grep '\.ktreplay$' | tr '\n' ' ')
+for game in $games; do
+    case " $left " in *" $game "*) ;; *) fail "a run without a game removed $game" ;; esac
+done
+[ "$(echo $left | wc -w)" = 6 ] || fail "after a run without a game Replays/ holds $left"
 
 # --- Watching: the last six seconds of a kept game, clicked at all along --------------
 before=$(ls "$replays" | wc -l)

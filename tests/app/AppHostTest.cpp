@@ -5,8 +5,8 @@
 #include "AppHost.h"
 #include "TempDirectory.h"
 #include "game/Game.h"
-#include "quickdraw/Screen.h"
 #include "game/HighScores.h"
+#include "quickdraw/Screen.h"
 #include "toolbox/Toolbox.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "AppHost.h"
 #include "Platform.h"
 #include "Preferences.h"
-#include "game/Records.h"
 #include "game/HighScores.h"
+#include "game/Records.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
-// RecorderTest.cpp — the desktop's recorder: the Replays directory's names and rotation,
-// and a recording that reads back while its run goes on, its screenshots delivered.
+// RecorderTest.cpp — the desktop's recorder: the file of --record, and a recording that reads back
+// while its run goes on, its screenshots delivered.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -9,61 +11,28 @@
 #include "TempDirectory.h"
 #include "headless/ScriptHost.h"
 
-namespace {
-
-std::chrono::system_clock::time_point localTime(int year, int month, int day, int h, int m, int s) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = h;
-    t.tm_min = m;
-    t.tm_sec = s;
-    t.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&t));
-}
-
-} // namespace
-
-TEST(Recorder, ARunIsNamedByItsStartAndTheLastFiveAreKept) {
-    const auto start = localTime(2026, 12, 22, 6, 30, 15);
-    EXPECT_EQ(Recorder::nameFor(start), "2026-12-22-063015.ktreplay");
+// --record never truncates a file that is there unless told to (--overwrite).
+TEST(Recorder, TheRecordFileMustBeNewUnlessItMayBeReplaced) {
+    TempDirectory dir;
+    const auto precious = dir.path / "precious.ktreplay";
+    TempDirectory::write(precious, "a real game");
     struct Case {
-        const char* what;
-        std::vector<std::string> before;
-        std::vector<std::string> after; // with the new run's name
-        std::string next;
+        std::filesystem::path file;
+        bool replace;
+        bool opens;
+        std::string after;
     };
     const std::vector<Case> cases = {
-        {"empty", {}, {}, "2026-12-22-063015.ktreplay"},
-        {"four kept",
-         {"2026-01-01-000001.ktreplay", "2026-01-01-000002.ktreplay", "2026-01-01-000003.ktreplay",
-          "2026-01-01-000004.ktreplay"},
-         {"2026-01-01-000001.ktreplay", "2026-01-01-000002.ktreplay", "2026-01-01-000003.ktreplay",
-          "2026-01-01-000004.ktreplay"},
-         "2026-12-22-063015.ktreplay"},
-        {"the oldest goes, other files stay",
-         {"2025-06-01-120000.ktreplay", "2024-06-01-120000.ktreplay", "2026-03-01-120000.ktreplay",
-          "2026-02-01-120000.ktreplay", "2026-01-01-120000-2.ktreplay", "notes.txt",
-          "game.ktreplay", "2026-01-01-12000x.ktreplay", "2026-01-01-120000-.ktreplay"},
-         {"2025-06-01-120000.ktreplay", "2026-01-01-120000-.ktreplay",
-          "2026-01-01-120000-2.ktreplay", "2026-01-01-12000x.ktreplay",
-          "2026-02-01-120000.ktreplay", "2026-03-01-120000.ktreplay", "game.ktreplay", "notes.txt"},
-         "2026-12-22-063015.ktreplay"},
-        {"the same second twice",
-         {"2026-12-22-063015.ktreplay"},
-         {"2026-12-22-063015.ktreplay"},
-         "2026-12-22-063015-2.ktreplay"},
+        {precious, false, false, "a real game"},
+        {dir.path / "sub" / "fresh.ktreplay", false, true, ""},
+        {precious, true, true, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDirectory dir;
-        for (const std::string& name : c.before) std::ofstream(dir.path / name) << "x";
-        const std::filesystem::path next = Recorder::nextInRotation(dir.path, start);
-        std::vector<std::string> names = dir.names();
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, c.after);
-        EXPECT_EQ(next, dir.path / c.next);
+        SCOPED_TRACE(c.file.string() + (c.replace ? " replaced" : ""));
+        const int descriptor = Recorder::openForRecord(c.file, c.replace);
+        EXPECT_EQ(descriptor >= 0, c.opens);
+        if (descriptor >= 0) ::close(descriptor);
+        EXPECT_EQ(TempDirectory::read(c.file), c.after);
     }
 }
 
@@ -74,7 +43,7 @@ TEST(Recorder, TheFileReadsWhileTheRunGoesOnAndTheShotComesWithItsMark) {
     auto inner = std::make_shared<ScriptHost>();
     Screen screen;
     screen.draw([](Screen::Bits& b) { b[100] = 0xA5; });
-    Recorder recorder(file, inner, screen);
+    Recorder recorder(file, Recorder::openForRecord(file, false), inner, screen);
     RecordingHost& host = *recorder.host();
 
     std::optional<Screen::Bits> delivered;
