@@ -67,6 +67,10 @@ AppDelegate::AppDelegate(GameMain gameMain_, ReplayOptions options_, DesktopAids
       host(std::make_shared<AppHost>(dataDirectory, preferences)), gameMain(std::move(gameMain_)),
       options(std::move(options_)), aids(std::move(aids_)) {}
 
+int64_t AppDelegate::zoomToShow(std::optional<int64_t> stored, int64_t largest) {
+    return stored == 1 || stored == 2 ? std::min(*stored, largest) : largest;
+}
+
 int64_t AppDelegate::zoomForDisplay(std::optional<SDL_Rect> usableArea) {
     if (!usableArea) return 2;
     return usableArea->w >= 1024 && usableArea->h >= 724 ? 2 : 1;
@@ -133,9 +137,8 @@ void AppDelegate::startUp() {
     SDL_Rect usable{};
     const bool haveDisplay =
         SDL_GetNumVideoDisplays() > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0;
-    const int64_t zoom = stored == 1 || stored == 2
-                             ? *stored
-                             : zoomForDisplay(haveDisplay ? std::optional(usable) : std::nullopt);
+    largestZoom = zoomForDisplay(haveDisplay ? std::optional(usable) : std::nullopt);
+    const int64_t zoom = zoomToShow(stored, largestZoom);
     window = SDL_CreateWindow(dataDirectory ? title : titleWithoutData, SDL_WINDOWPOS_CENTERED,
                               SDL_WINDOWPOS_CENTERED, static_cast<int>(Screen::width * zoom),
                               static_cast<int>(Screen::height * zoom), SDL_WINDOW_ALLOW_HIGHDPI);
@@ -149,7 +152,8 @@ void AppDelegate::startUp() {
     toolbox = std::make_unique<Toolbox>(gameHost(), screen);
     view = std::make_unique<ScreenView>(screen, *host, window);
     if (watch) view->drawCursorAlways();
-    setZoom(zoom);
+    // A stored zoom the display cannot hold is shown smaller but stays stored.
+    setZoom(zoom, zoom == stored || !(stored == 1 || stored == 2));
     SDL_RaiseWindow(window);
     SDL_StartTextInput();
     testAids = std::make_unique<TestAids>(aids, *host, toolbox->sound(), Clock::now());
@@ -261,7 +265,7 @@ void AppDelegate::dispatch(const SDL_Event& event) {
     if (event.type == SDL_QUIT)
         running = false;
     else if (event.type == SDL_KEYDOWN && command(event.key))
-        return;
+        view->commandTaken();
     else if (!watch || !ReplayWatch::isPlayerInput(event))
         view->handle(event);
     else if (view->closesAbout(event)) // the click or Esc that closes About goes no further
@@ -313,8 +317,8 @@ bool AppDelegate::command(const SDL_KeyboardEvent& key) {
         if (symbol == SDLK_q) running = false;
         if (symbol == SDLK_h || symbol == SDLK_m) SDL_MinimizeWindow(window);
         // By position, so that layouts with shifted digits still have them.
-        if (key.keysym.scancode == SDL_SCANCODE_1) setZoom(1);
-        if (key.keysym.scancode == SDL_SCANCODE_2) setZoom(2);
+        if (key.keysym.scancode == SDL_SCANCODE_1) setZoom(1, true);
+        if (key.keysym.scancode == SDL_SCANCODE_2 && largestZoom >= 2) setZoom(2, true);
         return true;
     }
     const bool fullscreenKey =
@@ -327,12 +331,13 @@ bool AppDelegate::command(const SDL_KeyboardEvent& key) {
     return true;
 }
 
-void AppDelegate::setZoom(int64_t n) {
+void AppDelegate::setZoom(int64_t n, bool remember) {
     // In fullscreen SDL keeps the size for the return to the window.
     SDL_SetWindowSize(window, static_cast<int>(Screen::width * n),
                       static_cast<int>(Screen::height * n));
     view->invalidate();
-    if (!watch) preferences.setInteger(zoomKey, n); // a replay leaves the player's settings be
+    // A replay leaves the player's settings be.
+    if (remember && !watch) preferences.setInteger(zoomKey, n);
 }
 
 void AppDelegate::toggleFullscreen() {

@@ -61,6 +61,9 @@ public:
     // dummy drivers, which SDL falls back to without a display, only when SDL_VIDEODRIVER
     // (`asked`, may be null) names them.
     static bool visibleDriver(const char* driver, const char* asked);
+    // The zoom to show: the stored one (1 or 2) if the display holds it, else the largest
+    // it holds.
+    static int64_t zoomToShow(std::optional<int64_t> stored, int64_t largest);
 
     using Clock = std::chrono::steady_clock;
     // The first start of a tick (TickClock's, from origin) at or after `after`, rounded
@@ -81,7 +84,8 @@ private:
     [[noreturn]] void finish();
     // The program's own keys, which never reach the game; true when the key was one.
     bool command(const SDL_KeyboardEvent& key);
-    void setZoom(int64_t n);
+    // Shows zoom n; stores it when `remember` is set.
+    void setZoom(int64_t n, bool remember);
     void toggleFullscreen();
     void about();
     void noteStoppedRecording();
@@ -114,4 +118,5 @@ private:
     const DesktopAids aids;
     std::unique_ptr<TestAids> testAids;
     bool titleSaysStopped = false; // the recording stopped, and the title says so
+    int64_t largestZoom = 2; // what the display holds
 };

@@ -121,12 +121,12 @@ void ScreenView::handleWindowEvent(const SDL_WindowEvent& event) {
 
 // Key repeats count as presses, like the classic keyboard's auto-key.
 void ScreenView::handleKey(const SDL_KeyboardEvent& event) {
+    commandText.keyDown(false);
     if (const std::optional<uint8_t> key = keyForKeycode(event.keysym.sym)) host.keyDown(*key);
 }
 
-// With Ctrl (or Cmd) held the key was a command, never text for the game.
 void ScreenView::handleText(const SDL_TextInputEvent& event) {
-    if ((SDL_GetModState() & (KMOD_CTRL | KMOD_GUI)) != 0) return;
+    if (!commandText.passes()) return;
     if (const std::optional<uint8_t> key = keyForText(event.text)) host.keyDown(*key);
 }
 

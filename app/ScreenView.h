@@ -16,6 +16,7 @@
 
 #include "AppHost.h"
 #include "host/PictureComposer.h"
+#include "KeyMap.h"
 #include "host/ScreenPicture.h"
 #include "quickdraw/Screen.h"
 
@@ -28,6 +29,8 @@ public:
 
     // Mouse, window, key and text events that are not the program's own commands.
     void handle(const SDL_Event& event);
+    // A key-down the program took as its own command: the text it types goes nowhere.
+    void commandTaken() { commandText.keyDown(true); }
     // The refresh check, once per pass of the 60 Hz loop: redraws when something changed,
     // and then answers true.
     bool tick();
@@ -67,6 +70,7 @@ private:
     SDL_Window* const window;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;          // 512 x 342 ARGB, streaming
+    CommandText commandText;
     bool mouseInside = false;                // the cursor is drawn only then
     bool cursorAlways = false;               // ...or always
     std::span<const std::string_view> about; // the About box's lines; empty when closed

@@ -21,6 +21,21 @@ TEST(AppDelegate, AFirstStartZoomsToTwoWhenTheDisplayHoldsIt) {
     }
 }
 
+// A stored Zoom=2 on a 640 x 480 screen is shown at 1, so the window and its buttons stay
+// on the screen.
+TEST(AppDelegate, AStoredZoomIsShownOnlyWhenTheDisplayHoldsIt) {
+    struct Case {
+        std::optional<int64_t> stored;
+        int64_t largest, shown;
+    };
+    const Case cases[] = {{2, 2, 2}, {2, 1, 1}, {1, 2, 1}, {1, 1, 1}, {std::nullopt, 2, 2},
+                          {3, 1, 1}, {-2, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.value_or(0) * 10 + c.largest);
+        EXPECT_EQ(AppDelegate::zoomToShow(c.stored, c.largest), c.shown);
+    }
+}
+
 // The loop's pass keeps time with the toolbox's ticks, which count whole sixtieths of a
 // second from the toolbox's making: the boundaries are the tick clock's, rounded up to
 // the nanosecond, so an hour of them ends on the hour instead of drifting early.

@@ -49,3 +49,35 @@ TEST(KeyMap, TypedTextIsOneMacRomanByteOrIgnored) {
         EXPECT_EQ(keyForText(c.text), c.byte);
     }
 }
+
+// Ctrl+1 makes a key-down the program takes (the zoom) and then the text "1": the text
+// never reaches the game, however quickly Ctrl was let go; other text does.
+TEST(CommandText, TheTextOfACommandKeyGoesNowhere) {
+    struct Step {
+        enum { key, command, text } event;
+        bool passes; // for text
+    };
+    struct Case {
+        std::string label;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"a typed key", {{Step::key, false}, {Step::text, true}}},
+        {"Ctrl+1", {{Step::command, false}, {Step::text, false}}},
+        {"Ctrl+1, then 1",
+         {{Step::command, false}, {Step::text, false}, {Step::key, false}, {Step::text, true}}},
+        {"Ctrl+Q typing nothing, then q",
+         {{Step::command, false}, {Step::key, false}, {Step::text, true}}},
+        {"text from an input method", {{Step::text, true}, {Step::text, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CommandText filter;
+        for (const Step& step : c.steps) {
+            if (step.event == Step::text)
+                EXPECT_EQ(filter.passes(), step.passes);
+            else
+                filter.keyDown(step.event == Step::command);
+        }
+    }
+}
