@@ -15,8 +15,16 @@ Environment Environment::read(const std::function<const char*(const char*)>& loo
     e.snapshot.noPlay = lookup("KT_NOPLAY") != nullptr;
     e.snapshot.debug = lookup("KT_DEBUG") != nullptr;
     if (const char* wav = lookup("KT_WAV")) {
-        e.snapshot.wavPath = wav;
-        e.snapshot.wavStart = Snapshot::parseStart(lookup("KT_WAV_START"));
+        const char* start = lookup("KT_WAV_START");
+        if (const std::optional<double> seconds = Snapshot::parseStart(start)) {
+            e.snapshot.wavPath = wav;
+            e.snapshot.wavStart = *seconds;
+        } else {
+            std::fprintf(stderr,
+                         "kiv-tesmarok: KT_WAV_START: \"%s\" is not a number of seconds from 0 to "
+                         "%g; no sound is recorded\n",
+                         start, Snapshot::latestWavStart);
+        }
     }
     if (const char* directory = lookup("KT_CAPTURE")) e.desktop.captureDirectory = directory;
     if (const char* delay = lookup("KT_AUTOCLICK"))

@@ -43,8 +43,12 @@ header=$(head -c 44 "$work/title.wav" | od -An -tx1 | tr -d ' \n')
 [ "$header" = "524946462494110057415645666d7420100000000100010080bb000000770100020010006461746100941100" ] || fail "WAV header $header"
 rms=$(sox "$work/title.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
 /usr/bin/python3 -c "import sys; sys.exit(0 if float('$rms') > 0.01 else 1)" || fail "title tune is silent (rms $rms)"
-clean_env KT_WAV="$work/late.wav" KT_WAV_START=200 "$program" --snapshot "$work/late"
-[ ! -e "$work/late.wav" ] || fail "KT_WAV_START=200 wrote a file"
+for start in 200 abc; do
+    clean_env KT_WAV="$work/late.wav" KT_WAV_START=$start "$program" --snapshot "$work/late" 2>"$work/late.err"
+    [ ! -e "$work/late.wav" ] || fail "KT_WAV_START=$start wrote a file"
+    grep -q "^kiv-tesmarok: KT_WAV_START: \"$start\" is not a number of seconds" "$work/late.err" ||
+        fail "KT_WAV_START=$start said $(cat "$work/late.err")"
+done
 
 # KT_DEBUG: 240 state lines at 0.0, 0.25, ... with increasing times, and the probe lines.
 # Run twice, with a recording, the game plays the same: every picture, sample and line.

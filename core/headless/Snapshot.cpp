@@ -126,12 +126,14 @@ void scheduleProbes(World& w) {
 
 } // namespace
 
-double parseStart(const char* text) {
-    if (text == nullptr) return 0;
+std::optional<double> parseStart(const char* text) {
+    if (text == nullptr) return 0.0;
     const std::string_view s(text);
     double value = 0;
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return 0;
+    if (error != std::errc() || end != s.data() + s.size() ||
+        !(value >= 0 && value <= latestWavStart))
+        return std::nullopt;
     return value;
 }
 
@@ -173,7 +175,7 @@ void run(const fs::path& to, int64_t scale, const Options& options) {
     w->host->onQuit = [] { std::exit(0); };
     scheduleScenes(*w, to, scale, options.noPlay);
     if (options.debug) scheduleDiagnostics(*w);
-    w->host->at(120.0, ScriptHost::key("q"));
+    w->host->at(quitAt, ScriptHost::key("q"));
     if (options.wavPath) scheduleRecording(*w, *options.wavPath, options.wavStart);
     if (options.debug) scheduleProbes(*w);
     w->game.gTitle = Version::title;

@@ -17,7 +17,7 @@ struct Options {
     bool noPlay = false;                // KT_NOPLAY: start no game
     bool debug = false;                 // KT_DEBUG: state and audio probe lines
     std::optional<std::string> wavPath; // KT_WAV: record 12 s of sound here
-    double wavStart = 0;                // KT_WAV_START, seconds; 0 when not a number
+    double wavStart = 0;                // KT_WAV_START, seconds (a bad one records nothing)
 };
 
 // The virtual times of the audio probe lines.
@@ -31,7 +31,12 @@ inline constexpr const char* playerName = "ZARA";
 // Phase 1: the setup, name and file-error dialogs captured in a world of their own.
 void dialogs(const std::filesystem::path& to, int64_t scale);
 
-// Reads a KT_WAV_START value: a whole decimal number, else 0.
-double parseStart(const char* text);
+// The run quits at this virtual time; the 12 s of KT_WAV must end by then.
+inline constexpr double quitAt = 120.0;
+inline constexpr double latestWavStart = quitAt - 12.0;
+
+// Reads a KT_WAV_START value: 0 when absent, the number when its whole text is one from 0
+// to latestWavStart, none for anything else (a recording the run would never finish).
+std::optional<double> parseStart(const char* text);
 
 } // namespace Snapshot

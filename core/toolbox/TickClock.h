@@ -10,14 +10,24 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace TickClock {
 
 inline constexpr int64_t ticksPerSecond = 60;
 inline constexpr double rate = static_cast<double>(ticksPerSecond);
 
-// The tick a moment `seconds` after the clock's start falls in.
-inline int64_t ticksIn(double seconds) { return static_cast<int64_t>(std::floor(seconds * rate)); }
+// The tick a moment `seconds` after the clock's start falls in. A moment beyond what a
+// 64-bit count holds (a crafted or damaged recording's clock) is held at its end, and a
+// reading that is no number is tick 0: never a conversion the language leaves undefined.
+inline int64_t ticksIn(double seconds) {
+    constexpr double beyond = 0x1p63; // the first tick the count cannot hold
+    const double ticks = std::floor(seconds * rate);
+    if (std::isnan(ticks)) return 0;
+    if (ticks >= beyond) return INT64_MAX;
+    if (ticks < -beyond) return INT64_MIN;
+    return static_cast<int64_t>(ticks);
+}
 
 // Seconds from the clock's start to the start and to the middle of a tick. The start of a
 // tick may read back as the tick before (it is a rounded sixtieth); the middle never does.

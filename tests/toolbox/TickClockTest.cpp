@@ -46,3 +46,21 @@ TEST(TickClock, TheWaitEndsAtTheNextTicksStart) {
 }
 
 } // namespace
+
+// A crafted recording's clock may say anything: the tick is still a defined number.
+TEST(TickClock, AMomentNoCountHoldsIsHeldAtTheEnd) {
+    struct Case {
+        double seconds;
+        int64_t tick;
+    };
+    const Case cases[] = {{1e18, INT64_MAX},
+                          {-1e18, INT64_MIN},
+                          {std::numeric_limits<double>::infinity(), INT64_MAX},
+                          {-std::numeric_limits<double>::infinity(), INT64_MIN},
+                          {std::numeric_limits<double>::quiet_NaN(), 0},
+                          {1e15, 60'000'000'000'000'000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(TickClock::ticksIn(c.seconds), c.tick);
+    }
+}
