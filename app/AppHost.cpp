@@ -50,11 +50,11 @@ std::optional<std::vector<uint8_t>> AppHost::readFile(const std::string& name) {
     }
     FileRead read = readWholeFile(*path);
     if (read.failure == ReadFailure::absent) {
-        seen[name] = std::nullopt;
+        merge.saw(name, std::nullopt);
         return std::nullopt;
     }
     if (read.failure) reportFileFailure(*path, "read", read.reason);
-    seen[name] = read.bytes;
+    merge.saw(name, read.bytes);
     return std::move(read.bytes);
 }
 
@@ -66,7 +66,7 @@ bool AppHost::writeFile(const std::string& name, const std::vector<uint8_t>& byt
     }
     const DirectoryLock::Hold hold(*lock);
     if (!writeMerged(*path, name, bytes)) return false;
-    seen[name] = bytes;
+    merge.saw(name, bytes);
     return true;
 }
 
@@ -79,10 +79,7 @@ bool AppHost::writeMerged(const std::filesystem::path& path, const std::string& 
         return false;
     }
     const std::optional<Bytes> current = now.failure ? std::nullopt : std::optional(now.bytes);
-    const auto base = seen.find(name);
-    const std::optional<Bytes> merged = name != ScoreFile::fileName || base == seen.end()
-                                            ? std::optional(bytes)
-                                            : ScoreFile::merged(base->second, bytes, current);
+    const std::optional<Bytes> merged = merge.toWrite(name, bytes, current);
     if (!merged) {
         reportFileFailure(path, "written", "it no longer holds a score table");
         return false;

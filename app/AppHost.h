@@ -15,6 +15,7 @@
 
 #include "Platform.h"
 #include "Preferences.h"
+#include "host/FileMerge.h"
 #include "host/InputHost.h"
 
 class AppHost : public InputHost {
@@ -57,9 +58,9 @@ private:
 
     const std::optional<std::filesystem::path> directory;
     Preferences& preferences;
-    std::optional<DirectoryLock> lock;                // with a directory
-    std::map<std::string, Bytes> memory;              // the files, without one
-    std::map<std::string, std::optional<Bytes>> seen; // each file as the game last saw it
+    std::optional<DirectoryLock> lock;   // with a directory
+    std::map<std::string, Bytes> memory; // the files, without one
+    FileMerge merge;
     std::atomic<bool> alertRequested{false};
     std::function<void()> idleProbe;
 };

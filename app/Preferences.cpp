@@ -47,7 +47,10 @@ std::optional<int64_t> Preferences::integer(const std::string& key) const {
     std::lock_guard<std::mutex> guard(lock);
     const auto found = values.find(key);
     if (found == values.end()) return std::nullopt;
-    const std::string& text = found->second;
+    return integerIn(found->second);
+}
+
+std::optional<int64_t> Preferences::integerIn(const std::string& text) {
     int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;

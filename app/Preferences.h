@@ -48,6 +48,8 @@ public:
     // Waits until the writer has tried to write every value set before the call.
     void flush();
 
+    // The integer a stored text is, none when the whole text is not one.
+    static std::optional<int64_t> integerIn(const std::string& text);
     // The file's text for a set of values, and the values of a file's text; lines that
     // are not "Key=value" are skipped.
     static std::string format(const std::map<std::string, std::string>& values);

@@ -1,8 +1,9 @@
 // ScoreFileFuzz.cpp — the score file on any bytes, read at start-up through ReadScores
 // and setScores, then sorted with qs1.
 //
-// A file under 260 bytes is refused with the short-file message and leaves the default
-// table. A longer one gives each entry its record's score, and writing the table back
+// A file that is not a table a game could write (not exactly 260 bytes, out of order, a
+// score no game records) is refused with the could-not-read message and leaves the
+// default table. A table gives each entry its record's score, and writing it back
 // gives the records' bytes again: the same scores, the names up to their first zero
 // byte and at most 21 bytes long. qs1 sorts any range of any table, largest first,
 // moving entries only within it.
@@ -36,12 +37,12 @@ std::vector<uint8_t> expectedRecord(std::span<const uint8_t> record) {
     return out;
 }
 
-void checkShortFile(Game& g, bool read) {
-    fuzzCheck(!read, "a short file reads");
-    fuzzCheck(g.gFileErr == Toolbox::eofErr, "a short file's result code");
-    fuzzCheck(g.fileError == "Could not read file, Error = -39", "a short file's message");
+void checkRefusedFile(Game& g, bool read) {
+    fuzzCheck(!read, "a file that is no table reads");
+    fuzzCheck(g.gFileErr == Toolbox::eofErr, "a refused file's result code");
+    fuzzCheck(g.fileError == "Could not read file, Error = -39", "a refused file's message");
     for (const HighScore& entry : g.gScores)
-        fuzzCheck(entry.score == 0 && entry.name == " ", "a short file changed the table");
+        fuzzCheck(entry.score == 0 && entry.name == " ", "a refused file changed the table");
 }
 
 void checkFullFile(Game& g, bool read, std::span<const uint8_t> file) {
@@ -96,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world.host->files[fileName] = std::vector<uint8_t>(file.begin(), file.end());
     g.gScoresOK = 0;
     const bool read = g.ReadScores(fileName);
-    if (size < ScoreFile::size) {
-        checkShortFile(g, read);
+    if (!ScoreFile::couldBeWritten(file)) {
+        checkRefusedFile(g, read);
     } else {
         checkFullFile(g, read, file);
     }

@@ -6,10 +6,12 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
-targets=(font macroman replay scorefile script)
 
 [ -f build/fuzz/CMakeCache.txt ] || cmake --preset fuzz >/dev/null || exit 1
 cmake --build --preset fuzz --target kt_fuzz -j "$(nproc 2>/dev/null || echo 2)" >/dev/null || exit 1
+# Every target built (options and preferences only where SDL2 builds the desktop host).
+targets=()
+for program in build/fuzz/fuzz/fuzz_*; do targets+=("${program##*/fuzz_}"); done
 
 mkdir -p build/fuzz/logs
 pids=()
