@@ -22,6 +22,11 @@ EM_JS(void, storageRead, (const char* key, uint8_t* into, int length),
 EM_JS(int, storageWrite, (const char* key, const uint8_t* from, int length),
       { return Module.storageWrite(UTF8ToString(key), from, length); });
 
+// One tab at a time on the game's files (page.js: the page's lock): the game's wait for it
+// gives the browser its turn, as every wait does.
+EM_ASYNC_JS(void, lockStorage, (), { await Module.storageLock(); });
+EM_JS(void, unlockStorage, (), { Module.storageUnlock(); });
+
 // The page's own words replace the picture.
 EM_JS(void, announceEnd, (), { Module.gameEnded(); });
 } // namespace
@@ -47,7 +52,7 @@ void WebHost::idle() {
 }
 
 int64_t WebHost::soundVolume() {
-    const std::optional<std::vector<uint8_t>> text = readFile(SpeakerVolume::name);
+    const std::optional<std::vector<uint8_t>> text = readStored(SpeakerVolume::name);
     if (!text) return SpeakerVolume::standard;
     return SpeakerVolume::heard(SpeakerVolume::parse(
         std::string_view(reinterpret_cast<const char*>(text->data()), text->size())));
@@ -55,10 +60,27 @@ int64_t WebHost::soundVolume() {
 
 void WebHost::setSoundVolume(int64_t volume) {
     const std::string text = std::to_string(SpeakerVolume::toStore(volume));
-    writeFile(SpeakerVolume::name, std::vector<uint8_t>(text.begin(), text.end()));
+    writeStored(SpeakerVolume::name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 std::optional<std::vector<uint8_t>> WebHost::readFile(const std::string& name) {
+    std::optional<std::vector<uint8_t>> bytes = readStored(name);
+    merge.saw(name, bytes);
+    return bytes;
+}
+
+// Another tab may have written since this one read: under the lock the file is read
+// again and the write merged with it.
+bool WebHost::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    lockStorage();
+    const std::optional<std::vector<uint8_t>> merged = merge.toWrite(name, bytes, readStored(name));
+    const bool written = merged && writeStored(name, *merged);
+    unlockStorage();
+    if (written) merge.saw(name, bytes);
+    return written;
+}
+
+std::optional<std::vector<uint8_t>> WebHost::readStored(const std::string& name) {
     const std::string key = storageKey(name);
     const int length = storageLength(key.c_str());
     if (length == -1) return std::nullopt;
@@ -69,7 +91,7 @@ std::optional<std::vector<uint8_t>> WebHost::readFile(const std::string& name) {
     return bytes;
 }
 
-bool WebHost::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+bool WebHost::writeStored(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string key = storageKey(name);
     return storageWrite(key.c_str(), bytes.data(), static_cast<int>(bytes.size())) == 1;
 }

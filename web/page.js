@@ -195,6 +195,26 @@ Module.storageWrite = (key, from, length) => {
   }
 };
 
+// One tab at a time writes the game's files: the host takes the page's lock (Web Locks,
+// shared by every tab of the origin), reads the file again, merges its write with what
+// another tab wrote and writes it, then lets the lock go. A browser without Web Locks
+// (or a page not served securely) writes without it, still reading again first.
+let releaseStorage = null;
+Module.storageLock = () => {
+  if (!navigator.locks) return Promise.resolve();
+  return new Promise((granted) => {
+    navigator.locks.request("Kiv Tesmarok/storage", () => new Promise((release) => {
+      releaseStorage = release;
+      granted();
+    }));
+  });
+};
+
+Module.storageUnlock = () => {
+  if (releaseStorage) releaseStorage();
+  releaseStorage = null;
+};
+
 // Called by the host's quit(), just before the program ends.
 Module.gameEnded = () => {
   ended = true;
