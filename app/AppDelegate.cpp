@@ -380,10 +380,13 @@ void AppDelegate::writeScreenshot(const Screen::Bits& bits, int64_t scale) {
         if (!std::filesystem::exists(path, error)) break;
     }
     const std::vector<uint8_t> png = pngBytes(bits, scale);
-    if (!png.empty() && writeFileAtomically(path, png))
+    std::string whyNot = "the picture could not be encoded";
+    if (!png.empty() && writeFileAtomically(path, png, &whyNot)) {
         std::printf("screenshot: %s\n", path.string().c_str());
-    else
+    } else {
         std::printf("screenshot: could not write %s\n", path.string().c_str());
+        reportFileFailure(path, "written", whyNot);
+    }
     std::fflush(stdout);
 }
 

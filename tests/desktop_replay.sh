@@ -96,6 +96,19 @@ for game in $games; do
 done
 [ "$(echo $left | wc -w)" = 6 ] || fail "after a run without a game Replays/ holds $left"
 
+# --- No data directory: said once, in the title too, and nothing lands elsewhere -------
+mkdir -p "$work/nodata" && touch "$work/nodata/file"
+(cd "$work/nodata" && XDG_DATA_HOME="$work/nodata/file" "$KT_PROGRAM" >"$work/nodata.out" 2>"$work/nodata.err") &
+program_pid=$!
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok \(scores not kept\)$' | head -1) ||
+    fail "without a data directory the title does not say so"
+[ -z "$window" ] || { click_at 256 150; xdotool key q; }
+ended 5
+[ "$status" = 0 ] || fail "the run without a data directory ended with $status"
+[ "$(grep -c '^kiv-tesmarok: no data directory' "$work/nodata.err")" = 1 ] ||
+    fail "without a data directory it said: $(cat "$work/nodata.err")"
+[ "$(ls "$work/nodata")" = file ] || fail "without a data directory it wrote $(ls "$work/nodata")"
+
 # --- Watching: the last six seconds of a kept game, clicked at all along --------------
 before=$(ls "$replays" | wc -l)
 files=$(cd "$data" && md5sum KTscores Preferences 2>/dev/null || true)
