@@ -127,7 +127,7 @@ std::map<std::string, std::string> Preferences::parse(const std::string& text) {
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        while (!line.empty() && line.back() == '\r') line.pop_back(); // CR LF, CR CR LF...
         const size_t equals = line.find('=');
         if (equals == std::string::npos || equals == 0) continue;
         values[line.substr(0, equals)] = line.substr(equals + 1);

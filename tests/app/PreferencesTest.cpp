@@ -46,6 +46,8 @@ TEST(Preferences, AValueThatIsNotAnIntegerCountsAsAbsent) {
     EXPECT_EQ(prefs.integer("Empty"), std::nullopt);
     EXPECT_EQ(prefs.integer("Negative"), -4);
     EXPECT_EQ(Preferences::parse("nonsense\n=3\n").size(), 0u);
+    // What is written reads back the same: a value never ends in a carriage return.
+    EXPECT_EQ(Preferences::parse("Zoom=2\r\r\n").at("Zoom"), "2");
 }
 
 TEST(Preferences, AFileThatCannotBeWrittenKeepsTheValueForThisRun) {
