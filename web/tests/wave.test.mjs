@@ -91,6 +91,18 @@ describe("a game in the page", { concurrency: true }, () => {
     assert.deepEqual(errors, []);
   });
 
+  // A stored volume no key sets (99 would play 14 times louder than 7) is taken as the
+  // default: the game gives that back to the speaker when it quits.
+  test("a stored volume outside 0-7 is the default", async () => {
+    const storage = { "Kiv Tesmarok/SpeakerVolume": btoa("99") };
+    const { page, errors } = await openGame(session, { storage });
+    await startWave(page, (h, v) => clickAt(page, h, v));
+    await page.keyboard.press("q");
+    await page.locator("#ended").waitFor({ state: "visible" });
+    assert.equal(await storedVolume(page), "5");
+    assert.deepEqual(errors, []);
+  });
+
   test("the game's keys are kept from the browser, its own shortcuts are not; F12 saves a PNG",
        async () => {
     const { page, errors } = await openGame(session);
