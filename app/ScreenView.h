@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "AppHost.h"
-#include "host/PictureComposer.h"
 #include "KeyMap.h"
+#include "host/PictureComposer.h"
 #include "host/ScreenPicture.h"
 #include "quickdraw/Screen.h"
 
@@ -69,7 +69,7 @@ private:
     AppHost& host;
     SDL_Window* const window;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;          // 512 x 342 ARGB, streaming
+    SDL_Texture* texture = nullptr; // 512 x 342 ARGB, streaming
     CommandText commandText;
     bool mouseInside = false;                // the cursor is drawn only then
     bool cursorAlways = false;               // ...or always

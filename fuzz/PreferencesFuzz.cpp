@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "host/SpeakerVolume.h"
 #include "Check.h"
 #include "Preferences.h"
+#include "host/SpeakerVolume.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

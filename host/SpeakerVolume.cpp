@@ -6,7 +6,9 @@
 
 namespace SpeakerVolume {
 
-int64_t heard(std::optional<int64_t> stored) { return stored.value_or(standard); }
+int64_t heard(std::optional<int64_t> stored) {
+    return stored && *stored >= lowest && *stored <= loudest ? *stored : standard;
+}
 
 std::optional<int64_t> parse(std::string_view text) {
     int64_t value = 0;

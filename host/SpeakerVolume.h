@@ -1,7 +1,8 @@
 // SpeakerVolume.h — the speaker volume as every interactive host keeps it: under the name
-// "SpeakerVolume", as the text of a whole number. What is stored is given to the game as
-// it is, even outside 0-7; nothing stored, or a text that is no whole number, gives 5;
-// only the game's own settings are clamped to 0-7 before they are stored.
+// "SpeakerVolume", as the text of a whole number. What is stored is given to the game
+// when it is one of 0-7; nothing stored, a text that is no whole number, or a number
+// outside 0-7 (1000 would play 140 times louder than full scale) gives 5. The game's own
+// settings are clamped to 0-7 before they are stored.
 //
 //   preferences.setInteger(SpeakerVolume::name, SpeakerVolume::toStore(volume));
 //   return SpeakerVolume::heard(preferences.integer(SpeakerVolume::name));

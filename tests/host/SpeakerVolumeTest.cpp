@@ -1,5 +1,5 @@
 // SpeakerVolumeTest.cpp — the volume both hosts keep: the default for nothing or a bad
-// text, a stored value used as it is, and the clamp on what the game sets.
+// text or a stored value outside 0-7, and the clamp on what the game sets.
 #include "host/SpeakerVolume.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +22,18 @@ TEST(SpeakerVolume, AStoredTextIsAWholeNumberOrNothing) {
     }
 }
 
-TEST(SpeakerVolume, TheGameHearsWhatIsStoredAndFiveForNothing) {
-    EXPECT_EQ(SpeakerVolume::heard(std::nullopt), 5);
-    EXPECT_EQ(SpeakerVolume::heard(0), 0);
-    EXPECT_EQ(SpeakerVolume::heard(12), 12); // outside 0-7, as it was stored
-    EXPECT_EQ(SpeakerVolume::heard(SpeakerVolume::parse("x")), 5);
+// A stored 1000 would play 140 times louder than full scale: what no key sets is 5.
+TEST(SpeakerVolume, TheGameHearsWhatIsStoredWhenItIsOneOfZeroToSeven) {
+    struct Case {
+        std::optional<int64_t> stored;
+        int64_t heard;
+    };
+    for (const Case& c :
+         {Case{std::nullopt, 5}, Case{0, 0}, Case{7, 7}, Case{3, 3}, Case{8, 5}, Case{12, 5},
+          Case{1000, 5}, Case{-1, 5}, Case{INT64_MIN, 5}, Case{SpeakerVolume::parse("x"), 5}}) {
+        SCOPED_TRACE(c.stored.value_or(-999));
+        EXPECT_EQ(SpeakerVolume::heard(c.stored), c.heard);
+    }
 }
 
 TEST(SpeakerVolume, WhatTheGameSetsIsClampedBeforeItIsStored) {
