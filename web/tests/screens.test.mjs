@@ -55,6 +55,34 @@ describe("the screens in the page", { concurrency: true }, () => {
     assert.deepEqual(errors, []);
   });
 
+  // Another tab saves a score between this tab's look at the storage (no score file yet)
+  // and its making of the file: under the page's lock this tab reads it again and keeps
+  // the other's score.
+  test("a score another tab saved meanwhile stays when this tab makes the score file",
+       async () => {
+    const key = "Kiv Tesmarok/KTscores";
+    const file = new Uint8Array(260);
+    new DataView(file.buffer).setUint32(0, 11975);
+    file.set(new TextEncoder().encode("Bert"), 4);
+    const bert = Buffer.from(file).toString("base64");
+    const otherTab = ([key, bert]) => {
+      const getItem = Storage.prototype.getItem;
+      window.unwatchedRead = (k) => getItem.call(localStorage, k); // the test's own reads
+      let reads = 0;
+      Storage.prototype.getItem = function (k) {
+        if (k === key && ++reads === 2) this.setItem(key, bert); // the other tab, just now
+        return getItem.call(this, k);
+      };
+    };
+    const { page, errors } = await openGame(session, { before: [otherTab, [key, bert]] });
+    await clickAt(page, ...noticePoint);
+    await page.waitForFunction((k) => unwatchedRead(k) !== null, key);
+    const stored = Buffer.from(await page.evaluate((k) => unwatchedRead(k), key), "base64");
+    assert.equal(stored.readInt32BE(0), 11975);
+    assert.equal(stored.toString("latin1", 4, 9), "Bert\0");
+    assert.deepEqual(errors, []);
+  });
+
   test("storage that refuses writes or reads brings up the file alert, as a failed file does",
        async () => {
     const alert = goldenBits("d4-alert.png");
