@@ -27,8 +27,15 @@ Environment Environment::read(const std::function<const char*(const char*)>& loo
         }
     }
     if (const char* directory = lookup("KT_CAPTURE")) e.desktop.captureDirectory = directory;
-    if (const char* delay = lookup("KT_AUTOCLICK"))
+    if (const char* delay = lookup("KT_AUTOCLICK")) {
         e.desktop.autoClickDelay = autoClickDelay(delay);
+        if (!e.desktop.autoClickDelay)
+            std::fprintf(stderr,
+                         "kiv-tesmarok: KT_AUTOCLICK: \"%s\" is not a number of seconds from 0 "
+                         "to %g; clicking after 1 s\n",
+                         delay, longestAutoClick);
+        e.desktop.autoClickDelay = e.desktop.autoClickDelay.value_or(1.0);
+    }
     if (const char* log = lookup("KT_LATENCYLOG")) e.desktop.latencyLog = log;
     e.desktop.latencyWatch = latencyWatch(lookup("KT_LATENCYWATCH"));
     e.desktop.audioLog = lookup("KT_AUDIOLOG") != nullptr;
@@ -36,11 +43,12 @@ Environment Environment::read(const std::function<const char*(const char*)>& loo
     return e;
 }
 
-double autoClickDelay(const char* text) {
+std::optional<double> autoClickDelay(const char* text) {
     const char* end = text + std::char_traits<char>::length(text);
     double seconds = 0;
     const auto [stop, error] = std::from_chars(text, end, seconds);
-    if (error != std::errc() || stop != end || !std::isfinite(seconds)) return 1.0;
+    if (error != std::errc() || stop != end || !(seconds >= 0 && seconds <= longestAutoClick))
+        return std::nullopt;
     return seconds;
 }
 

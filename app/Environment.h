@@ -42,8 +42,11 @@ struct Environment {
     static Environment read(const std::function<const char*(const char*)>& lookup);
 };
 
-// KT_AUTOCLICK's delay in seconds: a decimal number, or 1 for anything else.
-double autoClickDelay(const char* text);
+// KT_AUTOCLICK's delay in seconds: a decimal number from 0 to longestAutoClick, none for
+// anything else (a delay of 1e300 would overflow the clock; the reader says so in one
+// line and clicks after 1 s).
+inline constexpr double longestAutoClick = 3600;
+std::optional<double> autoClickDelay(const char* text);
 // KT_LATENCYWATCH's rectangle, kept on the screen; the whole screen unless the text is
 // four whole numbers with commas between.
 Rect latencyWatch(const char* text);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
 #include "Check.h"
+#include "Environment.h"
 #include "ProgramEntry.h"
 #include "headless/Snapshot.h"
 
@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkOptions(args);
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string c = text.substr(0, text.find('\0'));
-    if (const auto delay = AppDelegate::autoClickDelay(c.c_str()))
-        fuzzCheck(*delay >= 0 && *delay <= AppDelegate::longestAutoClick, "KT_AUTOCLICK range");
+    if (const auto delay = autoClickDelay(c.c_str()))
+        fuzzCheck(*delay >= 0 && *delay <= longestAutoClick, "KT_AUTOCLICK range");
     if (const auto start = Snapshot::parseStart(c.c_str()))
         fuzzCheck(*start >= 0 && *start <= Snapshot::latestWavStart, "KT_WAV_START range");
     return 0;

@@ -58,17 +58,32 @@ TEST(Environment, TheWavStartCountsOnlyWithAWavFile) {
     EXPECT_EQ(readFrom({{"KT_WAV_START", "40"}}).snapshot.wavStart, 0.0);
 }
 
+// Anything but a number of seconds from 0 to an hour is refused, and the reader clicks
+// after 1 s: a delay of 1e300 would overflow the clock.
 TEST(Environment, TheAutomaticClickWaitsTheGivenSecondsOrOne) {
     struct Case {
         const char* text;
-        double seconds;
+        std::optional<double> seconds;
     };
-    const Case cases[] = {{"2.5", 2.5}, {"3", 3.0},  {"0", 0.0},   {"word", 1.0}, {"", 1.0},
-                          {"2s", 1.0},  {" 2", 1.0}, {"inf", 1.0}, {"nan", 1.0},  {"-1", -1.0}};
+    const Case cases[] = {{"2.5", 2.5},  {"3", 3.0},  {"0", 0.0}, {"3600", 3600.0},
+                          {"word", {}},  {"", {}},    {"2s", {}}, {" 2", {}},
+                          {"inf", {}},   {"nan", {}}, {"-1", {}}, {"1e300", {}},
+                          {"3600.5", {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(autoClickDelay(c.text), c.seconds);
+        EXPECT_EQ(readFrom({{"KT_AUTOCLICK", c.text}}).desktop.autoClickDelay,
+                  c.seconds.value_or(1.0));
     }
+}
+
+// A start the run would never finish its recording from is refused like a word: no WAV.
+TEST(Environment, AWavStartTheRunCannotRecordFromRecordsNothing) {
+    for (const char* start : {"200", "abc", "-1", "1e300"}) {
+        SCOPED_TRACE(start);
+        EXPECT_FALSE(readFrom({{"KT_WAV", "out.wav"}, {"KT_WAV_START", start}}).snapshot.wavPath);
+    }
+    EXPECT_EQ(readFrom({{"KT_WAV", "out.wav"}, {"KT_WAV_START", "108"}}).snapshot.wavStart, 108.0);
 }
 
 TEST(Environment, TheWatchedRectangleIsFourNumbersKeptOnTheScreen) {
