@@ -19,6 +19,14 @@ using Args = std::vector<std::string>;
 // The status of a command line the program cannot follow.
 constexpr int usageStatus = 2;
 
+// A value as the one line of an error shows it: in quotes, a control character (a line
+// break typed into the argument, say) as "?".
+std::string quoted(std::string value) {
+    for (char& c : value)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return "\"" + value + "\"";
+}
+
 std::optional<double> seconds(const std::string& text) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -58,18 +66,17 @@ std::optional<std::string> readValue(Reading& r, std::string_view name, const st
         // Below a tick no picture would differ from the last, and none could be named.
         const std::optional<double> every = seconds(value);
         if (!every || *every * 60.0 < 0.999 || *every > 1e9)
-            return "--every needs a number of seconds, a tick (1/60) or more, not \"" + value +
-                   "\"";
+            return "--every needs a number of seconds, a tick (1/60) or more, not " + quoted(value);
         o.everyTicks = std::max<int64_t>(1, ticksOf(*every));
     } else if (name == "--at") {
         const std::optional<double> at = seconds(value);
         if (!at || *at < 0 || *at > 1e9)
-            return "--at needs a number of seconds, not \"" + value + "\"";
+            return "--at needs a number of seconds, not " + quoted(value);
         o.atTick = ticksOf(*at);
     } else {
         r.from = true;
         const std::optional<double> from = seconds(value);
-        if (!from || *from < 0) return "--from needs a number of seconds, not \"" + value + "\"";
+        if (!from || *from < 0) return "--from needs a number of seconds, not " + quoted(value);
         o.from = *from;
     }
     return std::nullopt;
@@ -90,6 +97,7 @@ std::optional<std::string> misplaced(const Reading& r) {
     if (o.atTick && !(o.replay && r.directory)) return "--at goes with --replay and --snapshot";
     if (r.from && !o.replay) return "--from goes with --replay";
     if (o.record && r.directory) return "--record goes with the desktop game, not --snapshot";
+    if (o.overwrite && !o.record) return "--overwrite goes with --record";
     return std::nullopt;
 }
 
@@ -106,8 +114,10 @@ std::variant<CommandLine, std::string> commandLine(const Args& args) {
             version = true;
         } else if (arg == "--2x") {
             r.doubled = true;
+        } else if (arg == "--overwrite") {
+            r.line.replay.overwrite = true;
         } else if (!takesValue(arg)) {
-            return "unknown option \"" + arg + "\"";
+            return "unknown option " + quoted(arg);
         } else if (i + 1 == args.size() || isOption(args[i + 1])) {
             return arg + " needs a value";
         } else {
@@ -129,7 +139,7 @@ std::variant<CommandLine, std::string> commandLine(const Args& args) {
 
 const std::string& usage() {
     static const std::string text =
-        "usage: kiv-tesmarok [--record FILE | --replay FILE [--from SECONDS]]\n"
+        "usage: kiv-tesmarok [--record FILE [--overwrite] | --replay FILE [--from SECONDS]]\n"
         "       kiv-tesmarok --snapshot DIRECTORY [--2x] [--replay FILE [--every SECONDS]\n"
         "                    [--at SECONDS]]\n"
         "       kiv-tesmarok --help | --version\n"
@@ -138,6 +148,7 @@ const std::string& usage() {
         "  -V, --version         the program's name and version\n"
         "  --record FILE         record the game into FILE instead of the data directory's "
         "Replays\n"
+        "  --overwrite           with --record: replace FILE if it is there\n"
         "  --replay FILE         play the recording in FILE in the window (headless with "
         "--snapshot)\n"
         "  --from SECONDS        with --replay in the window: the part before SECONDS at full "

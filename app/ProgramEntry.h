@@ -20,9 +20,9 @@ struct SnapshotRequest {
     bool operator==(const SnapshotRequest&) const = default;
 };
 
-// The options of recording and replaying: "--record FILE", "--replay FILE",
-// "--every SECONDS" (a tick or more, kept in ticks), "--at SECONDS" and "--from SECONDS"
-// (0 or more).
+// The options of recording and replaying: "--record FILE" (with "--overwrite" to
+// replace a file that is there), "--replay FILE", "--every SECONDS" (a tick or more, kept
+// in ticks), "--at SECONDS" and "--from SECONDS" (0 or more).
 struct ReplayOptions {
     std::optional<std::string> record;
     bool overwrite = false;

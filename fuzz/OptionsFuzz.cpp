@@ -25,14 +25,14 @@ std::vector<std::string> argumentsOf(const uint8_t* data, size_t size) {
 }
 
 void checkOptions(const std::vector<std::string>& args) {
-    const auto options = replayOptions(args);
-    if (const auto* error = std::get_if<std::string>(&options)) {
+    const auto line = commandLine(args);
+    if (const auto* error = std::get_if<std::string>(&line)) {
         fuzzCheck(!error->empty() && error->find('\n') == std::string::npos,
                   "a refusal is one line");
         return;
     }
-    const ReplayOptions& o = std::get<ReplayOptions>(options);
-    fuzzCheck(!o.every || (*o.every >= 1 && *o.every <= 86400), "--every within 1 to 86400");
+    const ReplayOptions& o = std::get<CommandLine>(line).replay;
+    fuzzCheck(!o.everyTicks || *o.everyTicks >= 1, "--every a tick or more");
     fuzzCheck(o.from >= 0 && o.from < 1e308, "--from a finite number of seconds");
     fuzzCheck(!(o.record && o.replay), "--record and --replay together");
     fuzzCheck(!o.overwrite || o.record, "--overwrite without --record");

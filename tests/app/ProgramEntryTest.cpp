@@ -101,6 +101,14 @@ TEST(ProgramEntry, ReadsTheRecordingAndReplayOptionsOrSaysWhatIsWrong) {
          std::string("--at needs a number of seconds, not \"x\"")},
         {{"kt", "--replay", "a", "--at", "10"},
          std::string("--at goes with --replay and --snapshot")},
+        // A line break in a value stays out of the one line that refuses it.
+        {{"kt", "--replay", "a", "--from", "1\n2"},
+         std::string("--from needs a number of seconds, not \"1?2\"")},
+        {{"kt", "--record", "a", "--overwrite"}, desktopWith(with([](ReplayOptions& o) {
+             o.record = "a";
+             o.overwrite = true;
+         }))},
+        {{"kt", "--overwrite"}, std::string("--overwrite goes with --record")},
         {{"kt", "--replay", "a", "--from", "-1"},
          std::string("--from needs a number of seconds, not \"-1\"")},
         {{"kt", "--record", "a", "--replay", "b"},
