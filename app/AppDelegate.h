@@ -118,5 +118,5 @@ private:
     const DesktopAids aids;
     std::unique_ptr<TestAids> testAids;
     bool titleSaysStopped = false; // the recording stopped, and the title says so
-    int64_t largestZoom = 2; // what the display holds
+    int64_t largestZoom = 2;       // what the display holds
 };

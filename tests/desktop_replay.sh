@@ -171,8 +171,17 @@ ended 5
     fail "the Ctrl+Q run's replay failed"
 grep -q ' status=ok$' "$work/ctrlq-replay.out" || fail "the Ctrl+Q run replayed as $(cat "$work/ctrlq-replay.out")"
 
+# --- A file that is there is recorded over only with --overwrite ---------------------
+status=0
+"$KT_PROGRAM" --record "$work/ctrlq.ktreplay" >"$work/kept.out" 2>"$work/kept.err" || status=$?
+[ "$status" = 1 ] || fail "--record over a file that is there ended with $status"
+grep -q "^kiv-tesmarok: $work/ctrlq.ktreplay: cannot be recorded into: it is there already" "$work/kept.err" ||
+    fail "--record over a file that is there said: $(cat "$work/kept.err")"
+"$KT_PROGRAM" --replay "$work/ctrlq.ktreplay" --snapshot "$work/kept" >/dev/null ||
+    fail "the refused --record changed the file that was there"
+
 # --- A disk that refuses the recording ------------------------------------------------
-"$KT_PROGRAM" --record /dev/full >"$work/full.out" 2>"$work/full.err" &
+"$KT_PROGRAM" --record /dev/full --overwrite >"$work/full.out" 2>"$work/full.err" &
 program_pid=$!
 window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok \(not recording' | head -1) ||
     fatal "the window's title does not say that the recording stopped"
