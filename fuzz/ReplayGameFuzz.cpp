@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReplayHost::Hooks hooks;
     hooks.onEnd = [](const ReplayHost::Ending& ending) { throw Ended{ending}; };
     Screen screen;
-    auto host = std::make_shared<ReplayHost>(std::move(*file), std::move(hooks));
+    auto host = std::make_shared<ReplayHost>(std::move(*file), screen, std::move(hooks));
     Toolbox toolbox(host, screen);
     Game game(toolbox);
     try {
