@@ -63,8 +63,18 @@ web_tools() {
     command -v npm >/dev/null || need_packages npm
 }
 
+# The page's npm modules: pako, which the page's build embeds, and playwright-core for
+# its tests and benchmark, at its pinned version (1.61, the last that runs on the Node.js
+# 18 of Debian 12), which uses the system's Chromium and never downloads a browser. npm ci
+# runs again whenever the lock file is newer than what it installed.
+web_modules() {
+    [ web/node_modules/.package-lock.json -nt web/package-lock.json ] && return 0
+    (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >/dev/null)
+}
+
 # build/web: index.html, index.js and index.wasm, nothing else.
 web_build() {
+    web_modules
     # Emscripten's JavaScript tools load Debian's acorn, also under a node of another origin.
     export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
     [ -f build/web-cmake/CMakeCache.txt ] ||
@@ -72,13 +82,10 @@ web_build() {
     cmake --build build/web-cmake -j "$(jobs)" >/dev/null
 }
 
-# playwright-core for the page's tests and benchmark, at its pinned version (1.61, the
-# last that runs on the Node.js 18 of Debian 12); it uses the system's Chromium and never
-# downloads a browser. npm ci runs again whenever the lock file is newer than what it installed.
+# The browser that the page's tests and benchmark drive.
 web_driver() {
     need_packages "${WEB_TEST_PACKAGES[@]}"
-    [ web/node_modules/.package-lock.json -nt web/package-lock.json ] && return 0
-    (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >/dev/null)
+    web_modules
 }
 
 # arm64's libraries beside the machine's own (dpkg's multiarch), once.
