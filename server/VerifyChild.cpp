@@ -1,0 +1,94 @@
+// VerifyChild.cpp — one recording in, one verdict out, nothing else.
+#include "VerifyChild.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <variant>
+
+#include "FinishedGames.h"
+#include "Sandbox.h"
+#include "Verdict.h"
+#include "game/Game.h"
+#include "headless/Replay.h"
+#include "headless/ReplayHost.h"
+
+namespace VerifyChild {
+
+namespace {
+
+// Standard input to its end, or one byte past the most a recording may have.
+std::vector<uint8_t> readInput() {
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[65536];
+    while (bytes.size() <= static_cast<size_t>(maxBytes)) {
+        const ssize_t n = ::read(0, buffer, sizeof buffer);
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return bytes;
+}
+
+[[noreturn]] void finish(const Verdict& verdict) {
+    const std::string text = verdict.lines();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    _exit(0);
+}
+
+// Whether the file may be replayed at all: readable, made by this very program, and
+// not longer than we replay.
+std::variant<Replay::File, Verdict> admit(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() > static_cast<size_t>(maxBytes))
+        return Verdict::refused("damaged", "larger than 1 MiB");
+    auto read = Replay::read(bytes);
+    if (auto* error = std::get_if<std::string>(&read)) return Verdict::refused("damaged", *error);
+    Replay::File file = std::move(std::get<Replay::File>(read));
+    if (file.facts.program != Replay::programVersion)
+        return Verdict::refused("version", "recorded by " + file.facts.program +
+                                               "; this server verifies " + Replay::programVersion);
+    if (file.seconds > static_cast<double>(maxRecordingSeconds))
+        return Verdict::refused("too long", "the recording runs over 24 hours");
+    return file;
+}
+
+} // namespace
+
+void run() {
+    const std::vector<uint8_t> bytes = readInput();
+    if (!Sandbox::confine()) finish(Verdict::refused("limits", "no system-call filter"));
+    auto admitted = admit(bytes);
+    if (auto* refused = std::get_if<Verdict>(&admitted)) finish(*refused);
+
+    // Everything lives until the process ends inside the game.
+    auto* watch = new FinishedGames;
+    auto* screen = new Screen;
+    Game* game = nullptr;
+    ReplayHost* replay = nullptr;
+    ReplayHost::Hooks hooks;
+    hooks.onClock = [&game, &replay, watch](double) {
+        if (game == nullptr) return; // the toolbox reads the clock while it is built
+        watch->look(*game, replay->tick());
+        if (watch->playing(replay->tick()) > maxGameSeconds * Replay::ticksPerSecond)
+            finish(Verdict::refused("too long", "a game runs over 6 hours"));
+    };
+    hooks.onEnd = [&game, &replay, watch](const ReplayHost::Ending& ending) {
+        if (ending.status == ReplayHost::Ending::Status::desync)
+            finish(Verdict::refused("desync", ending.describe()));
+        if (game != nullptr) watch->look(*game, replay->tick());
+        Verdict verdict;
+        verdict.games = watch->games();
+        verdict.ticks = replay->tick();
+        finish(verdict);
+    };
+    auto host =
+        std::make_shared<ReplayHost>(std::move(std::get<Replay::File>(admitted)), std::move(hooks));
+    replay = host.get();
+    auto* toolbox = new Toolbox(host, *screen);
+    game = new Game(*toolbox);
+    game->run();
+    finish(Verdict::refused("limits", "the game returned")); // it never does
+}
+
+} // namespace VerifyChild
