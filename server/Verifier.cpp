@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 
 namespace {
 
@@ -80,6 +81,9 @@ bool converse(int& toChild, int fromChild, const std::vector<uint8_t>& bytes, st
 } // namespace
 
 Verdict Verifier::verify(const std::vector<uint8_t>& bytes) const {
+    // A child that stops reading its recording must not end this process.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { signal(SIGPIPE, SIG_IGN); });
     Pipe input;
     Pipe output;
     if (input.read < 0 || output.read < 0) {
