@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# kt — one command for everything: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS | package [--arch arm64] | format
+# kt — one command for everything: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test | bench | soak HOURS | package [--arch arm64] | format
 # Installs what a fresh Debian or Ubuntu machine lacks (apt-get, as root or through sudo),
 # then configures and builds with the CMake presets. Does nothing slow when all is in place.
 set -euo pipefail
@@ -8,6 +8,9 @@ cd "$(dirname "$0")"
 # The lists, also in the README's "Dependencies": keep the two the same.
 BUILD_PACKAGES=(cmake g++ make pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
                 libsdl2-dev libsndfile1-dev)
+# The score server (server/); its tests start a PostgreSQL of their own.
+SERVER_PACKAGES=(libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev)
+SERVER_TEST_PACKAGES=(postgresql)
 TEST_PACKAGES=(clang-format pngcheck python3 python3-pil python3-numpy sox xvfb xauth xdotool
                x11-utils wmctrl openbox)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
@@ -127,8 +130,18 @@ web)
     fi
     echo "kt: the page is in build/web/ (./kt web --serve [PORT] serves it on 127.0.0.1)"
     ;;
+serve)
+    need_packages "${BUILD_PACKAGES[@]}" "${SERVER_PACKAGES[@]}"
+    web_tools
+    web_build
+    build release >/dev/null
+    shift
+    mkdir -p build/serve
+    exec build/release/server/kiv-tesmarok-server --data build/serve --web build/web "$@"
+    ;;
 test)
-    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SERVER_PACKAGES[@]}" \
+        "${SERVER_TEST_PACKAGES[@]}"
     # tsan builds only the program and the desktop host's tests, and runs those.
     for preset in dev asan tsan; do
         build "$preset"
@@ -180,7 +193,7 @@ format)
     git ls-files '*.cpp' '*.h' | xargs clang-format -i
     ;;
 *)
-    echo "usage: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS [SEED] | package [--arch arm64] | format" >&2
+    echo "usage: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test | bench | soak HOURS [SEED] | package [--arch arm64] | format" >&2
     exit 2
     ;;
 esac

@@ -4,7 +4,7 @@
 #
 #   . tests/tools/postgres.sh; pg_start; ...; pg_restart; ...
 pg_bin=/usr/lib/postgresql/15/bin
-pg_dir=$(mktemp -d)
+pg_dir=${pg_dir:-$(mktemp -d)}
 chmod 755 "$pg_dir"
 pg_as() {
     if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; else "$@"; fi
