@@ -14,7 +14,7 @@ std::optional<std::string> submitted(std::string_view utf8) {
         at += s.length;
     }
     // A character Mac OS Roman lacks becomes "?", as in the game's own score file.
-    return MacRoman::decode(MacRoman::encode(Utf8::prefix(utf8, charactersKept)));
+    return MacRoman::decode(MacRoman::encode(Utf8::prefix(utf8, nameCharactersKept)));
 }
 
 } // namespace Names

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace Names {
+#include "game/Records.h"
 
-inline constexpr size_t charactersKept = 19;
+namespace Names {
 
 // The name as the table keeps it, or nothing when it is not well-formed UTF-8 or holds
 // a control character.

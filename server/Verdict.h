@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "FinishedGames.h"
+#include "replay/FinishedGames.h"
 
 struct Verdict {
     // Why the recording is refused ("damaged", "version", "desync", "too long",

@@ -7,12 +7,12 @@
 #include <memory>
 #include <variant>
 
-#include "FinishedGames.h"
 #include "Sandbox.h"
 #include "Verdict.h"
 #include "game/Game.h"
-#include "headless/Replay.h"
-#include "headless/ReplayHost.h"
+#include "replay/FinishedGames.h"
+#include "replay/Replay.h"
+#include "replay/ReplayHost.h"
 
 namespace VerifyChild {
 

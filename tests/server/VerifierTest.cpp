@@ -11,7 +11,7 @@
 #include "Sandbox.h"
 #include "ServerWorld.h"
 #include "Verifier.h"
-#include "headless/Replay.h"
+#include "replay/Replay.h"
 
 namespace {
 

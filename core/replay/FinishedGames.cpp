@@ -1,7 +1,6 @@
 // FinishedGames.cpp — games seen to begin and end, and the names their players entered.
-#include "FinishedGames.h"
+#include "replay/FinishedGames.h"
 
-#include "Names.h"
 #include "game/Game.h"
 #include "quickdraw/Utf8.h"
 
@@ -61,7 +60,7 @@ void FinishedGames::end(const Game& game, int64_t tick) {
     if (players_ == 2) f.players.push_back(Player{game.gScore2, game.gWave2, std::nullopt});
 
     std::vector<HighScore> fresh = added(tableAtStart_, game.gScores);
-    const std::string lastName = Utf8::prefix(game.gLastName, Names::charactersKept);
+    const std::string lastName = Utf8::prefix(game.gLastName, nameCharactersKept);
     const std::vector<size_t> order = recordingOrder(f.players);
     bool askedLast = true;
     for (auto p = order.rbegin(); p != order.rend(); ++p) {
