@@ -10,14 +10,14 @@ namespace {
 
 constexpr const char* schema = R"(
 CREATE TABLE IF NOT EXISTS replays (
-    sha256 TEXT PRIMARY KEY, bytes BYTEA NOT NULL, accepted_at BIGINT NOT NULL);
+    sha256 TEXT PRIMARY KEY, run TEXT NOT NULL, bytes BYTEA NOT NULL,
+    accepted_at BIGINT NOT NULL);
 CREATE TABLE IF NOT EXISTS entries (
     id BIGSERIAL PRIMARY KEY, replay TEXT NOT NULL REFERENCES replays (sha256),
-    game BIGINT NOT NULL, player BIGINT NOT NULL, players BIGINT NOT NULL,
-    score BIGINT NOT NULL, wave BIGINT NOT NULL, name TEXT NOT NULL,
-    accepted_at BIGINT NOT NULL);
+    run TEXT NOT NULL, game BIGINT NOT NULL, player BIGINT NOT NULL,
+    players BIGINT NOT NULL, score BIGINT NOT NULL, wave BIGINT NOT NULL,
+    name TEXT NOT NULL, accepted_at BIGINT NOT NULL, UNIQUE (run, game, player));
 CREATE INDEX IF NOT EXISTS entries_by_rank ON entries (score DESC, id);
-CREATE INDEX IF NOT EXISTS entries_by_replay ON entries (replay);
 CREATE INDEX IF NOT EXISTS entries_by_name ON entries (name, score DESC, id);
 )";
 
@@ -45,9 +45,9 @@ Entry entryOf(const pqxx::row& r, std::optional<int64_t> rank = std::nullopt) {
     return e;
 }
 
-std::vector<Entry> entriesIn(pqxx::transaction_base& t, const std::string& sha) {
+std::vector<Entry> entriesOfRun(pqxx::transaction_base& t, const std::string& run) {
     std::vector<Entry> entries;
-    for (const pqxx::row& r : t.exec_params(StoreQueries::entriesOf, sha))
+    for (const pqxx::row& r : t.exec_params(StoreQueries::entriesOfRun, run))
         entries.push_back(entryOf(r));
     return entries;
 }
@@ -115,20 +115,22 @@ PostgresStore::PostgresStore(std::string address) : address_(std::move(address))
     });
 }
 
-Store::Added PostgresStore::add(const std::string& sha, const std::vector<uint8_t>& bytes,
-                                const std::vector<Claim>& claims, int64_t now) {
+Store::Added PostgresStore::add(const Recording& rec, const std::vector<Claim>& claims,
+                                int64_t now) {
     return withConnection([&](pqxx::connection& c) {
         pqxx::work t(c);
-        const pqxx::result kept = t.exec_params(
-            "INSERT INTO replays (sha256, bytes, accepted_at) VALUES ($1, decode($2, 'hex'), $3) "
-            "ON CONFLICT (sha256) DO NOTHING RETURNING sha256",
-            sha, hex(bytes), now);
+        // The bytes go in as hex text that the database decodes.
+        const pqxx::result kept =
+            t.exec_params("INSERT INTO replays (sha256, run, bytes, accepted_at) "
+                          "VALUES ($1, $2, decode($3, 'hex'), $4) ON CONFLICT (sha256) DO NOTHING "
+                          "RETURNING sha256",
+                          rec.sha, rec.run, hex(rec.bytes), now);
         const bool created = !kept.empty();
         if (created)
-            for (const Claim& cl : claims)
-                t.exec_params(StoreQueries::addEntry, sha, cl.game, cl.player, cl.players, cl.score,
-                              cl.wave, cl.name, now);
-        Added added{created, entriesIn(t, sha)};
+            for (const Claim& c : claims)
+                t.exec_params(StoreQueries::addEntry, rec.sha, rec.run, c.game, c.player, c.players,
+                              c.score, c.wave, c.name, now);
+        Added added{created, entriesOfRun(t, rec.run)};
         t.commit();
         return added;
     });
@@ -137,8 +139,9 @@ Store::Added PostgresStore::add(const std::string& sha, const std::vector<uint8_
 std::optional<std::vector<Entry>> PostgresStore::entriesOf(const std::string& sha) {
     return withConnection([&](pqxx::connection& c) -> std::optional<std::vector<Entry>> {
         pqxx::read_transaction t(c);
-        if (t.exec_params(StoreQueries::known, sha).empty()) return std::nullopt;
-        return entriesIn(t, sha);
+        const pqxx::result run = t.exec_params(StoreQueries::runOf, sha);
+        if (run.empty()) return std::nullopt;
+        return entriesOfRun(t, run[0][0].as<std::string>());
     });
 }
 

@@ -17,8 +17,7 @@ public:
     explicit PostgresStore(std::string address);
     ~PostgresStore() override;
 
-    Added add(const std::string& sha, const std::vector<uint8_t>& bytes,
-              const std::vector<Claim>& claims, int64_t now) override;
+    Added add(const Recording& recording, const std::vector<Claim>& claims, int64_t now) override;
     std::optional<std::vector<Entry>> entriesOf(const std::string& sha) override;
     std::vector<Entry> top(int64_t limit) override;
     std::optional<Entry> bestOf(const std::string& name) override;

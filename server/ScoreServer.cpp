@@ -108,7 +108,7 @@ ScoreServer::Answer ScoreServer::submit(const std::vector<uint8_t>& bytes,
         if (!claims)
             return refuse(422, "name",
                           "a game asked for no name, and the name sent is not one the game takes");
-        const Store::Added added = store_.add(sha, bytes, *claims, std::time(nullptr));
+        const Store::Added added = store_.add({sha, v.run, bytes}, *claims, std::time(nullptr));
         return {added.created ? 201 : 200, Pages::submitted(sha, added.entries)};
     } catch (const StoreUnavailable& e) {
         return refuse(503, "database", e.what(), busySeconds);

@@ -5,8 +5,9 @@
 //   int port = server.bind();   // options.port, or any free one for 0; -1 on failure
 //   std::thread t([&] { server.serve(); });  ...  server.stop(); t.join();
 //
-// POST /api/replays            a recording (at most 1 MiB) -> 201 its entries, 200 if
-//                              known, 413, 408, 422 {"error":reason}, 429 / 503 + Retry-After
+// POST /api/replays            a recording (at most 1 MiB) -> 201 the entries of its run,
+//                              200 if known, 413, 408, 422 {"error":reason}, 429 / 503 +
+//                              Retry-After
 // GET  /api/scores[?name=N]    the top 100 and the best entry under that name
 // GET  /scores                 the table as a page
 // GET  /api/replays/<sha256>   the recording

@@ -15,14 +15,14 @@ PRAGMA journal_mode = WAL;
 PRAGMA synchronous = FULL;
 PRAGMA foreign_keys = ON;
 CREATE TABLE IF NOT EXISTS replays (
-    sha256 TEXT PRIMARY KEY, bytes BLOB NOT NULL, accepted_at INTEGER NOT NULL);
+    sha256 TEXT PRIMARY KEY, run TEXT NOT NULL, bytes BLOB NOT NULL,
+    accepted_at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS entries (
     id INTEGER PRIMARY KEY AUTOINCREMENT, replay TEXT NOT NULL REFERENCES replays (sha256),
-    game INTEGER NOT NULL, player INTEGER NOT NULL, players INTEGER NOT NULL,
-    score INTEGER NOT NULL, wave INTEGER NOT NULL, name TEXT NOT NULL,
-    accepted_at INTEGER NOT NULL);
+    run TEXT NOT NULL, game INTEGER NOT NULL, player INTEGER NOT NULL,
+    players INTEGER NOT NULL, score INTEGER NOT NULL, wave INTEGER NOT NULL,
+    name TEXT NOT NULL, accepted_at INTEGER NOT NULL, UNIQUE (run, game, player));
 CREATE INDEX IF NOT EXISTS entries_by_rank ON entries (score DESC, id);
-CREATE INDEX IF NOT EXISTS entries_by_replay ON entries (replay);
 CREATE INDEX IF NOT EXISTS entries_by_name ON entries (name, score DESC, id);
 )";
 
@@ -111,33 +111,30 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) {
 
 SqliteStore::~SqliteStore() { sqlite3_close(db_); }
 
-Store::Added SqliteStore::add(const std::string& sha, const std::vector<uint8_t>& bytes,
-                              const std::vector<Claim>& claims, int64_t now) {
+Store::Added SqliteStore::add(const Recording& r, const std::vector<Claim>& claims, int64_t now) {
     std::lock_guard hold(lock_);
     run(db_, "BEGIN IMMEDIATE");
     try {
-        Statement keep(db_,
-                       "INSERT OR IGNORE INTO replays (sha256, bytes, accepted_at) "
-                       "VALUES ($1, $2, $3)",
-                       {sha, &bytes, now});
+        Statement keep(db_, StoreQueries::addRecording, {r.sha, r.run, &r.bytes, now});
         keep.step();
         const bool created = sqlite3_changes(db_) == 1;
         if (created)
             for (const Claim& c : claims) {
-                Statement e(db_, StoreQueries::addEntry,
-                            {sha, c.game, c.player, c.players, c.score, c.wave, c.name, now});
+                Statement e(
+                    db_, StoreQueries::addEntry,
+                    {r.sha, r.run, c.game, c.player, c.players, c.score, c.wave, c.name, now});
                 e.step();
             }
         run(db_, "COMMIT");
-        return Added{created, entriesLocked(sha)};
+        return Added{created, entriesLocked(r.run)};
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
 
-std::vector<Entry> SqliteStore::entriesLocked(const std::string& sha) {
-    Statement s(db_, StoreQueries::entriesOf, {sha});
+std::vector<Entry> SqliteStore::entriesLocked(const std::string& run) {
+    Statement s(db_, StoreQueries::entriesOfRun, {run});
     std::vector<Entry> entries;
     while (s.step()) entries.push_back(s.entry());
     return entries;
@@ -145,9 +142,9 @@ std::vector<Entry> SqliteStore::entriesLocked(const std::string& sha) {
 
 std::optional<std::vector<Entry>> SqliteStore::entriesOf(const std::string& sha) {
     std::lock_guard hold(lock_);
-    Statement known(db_, StoreQueries::known, {sha});
+    Statement known(db_, StoreQueries::runOf, {sha});
     if (!known.step()) return std::nullopt;
-    return entriesLocked(sha);
+    return entriesLocked(known.text(0));
 }
 
 std::vector<Entry> SqliteStore::top(int64_t limit) {

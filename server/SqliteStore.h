@@ -16,15 +16,14 @@ public:
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
-    Added add(const std::string& sha, const std::vector<uint8_t>& bytes,
-              const std::vector<Claim>& claims, int64_t now) override;
+    Added add(const Recording& recording, const std::vector<Claim>& claims, int64_t now) override;
     std::optional<std::vector<Entry>> entriesOf(const std::string& sha) override;
     std::vector<Entry> top(int64_t limit) override;
     std::optional<Entry> bestOf(const std::string& name) override;
     std::optional<std::vector<uint8_t>> recording(const std::string& sha) override;
 
 private:
-    std::vector<Entry> entriesLocked(const std::string& sha);
+    std::vector<Entry> entriesLocked(const std::string& run);
 
     std::mutex lock_;
     sqlite3* db_ = nullptr;

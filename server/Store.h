@@ -3,7 +3,7 @@
 // for servers that share one database).
 //
 //   std::unique_ptr<Store> store = openStore("sqlite", dataDirectory);
-//   Store::Added a = store->add(sha, bytes, claims, time(nullptr)); // once per recording
+//   Store::Added a = store->add({sha, run, bytes}, claims, time(nullptr)); // once per recording
 //   for (const Entry& e : store->top(100)) ...
 //
 // Every call is one transaction and may come from any thread. A keeper whose database
@@ -32,9 +32,18 @@ struct Claim {
 // A claim in the table.
 struct Entry {
     Claim claim;
-    std::string replay;     // the recording's SHA-256, lower-case hex
+    std::string replay;     // SHA-256 of the first recording that proved it
     int64_t acceptedAt = 0; // Unix seconds
     int64_t rank = 0;       // 1 for the best; equal scores rank by who came first
+};
+
+// A submitted file. The run is the one played session it records (its start and its
+// first clock reading): a client may send a longer recording of the same run after its
+// next game, and each game of a run is entered only once.
+struct Recording {
+    std::string sha; // SHA-256 of the bytes, lower-case hex
+    std::string run;
+    std::vector<uint8_t> bytes;
 };
 
 struct StoreUnavailable : std::runtime_error {
@@ -50,11 +59,12 @@ public:
 
     virtual ~Store() = default;
 
-    // Keeps the recording and its claims together, unless a recording of that hash is
-    // kept already; either way the recording's entries come back with their ranks.
-    virtual Added add(const std::string& sha, const std::vector<uint8_t>& bytes,
-                      const std::vector<Claim>& claims, int64_t now) = 0;
-    // The recording's entries with their ranks; nothing when it is not kept.
+    // Keeps the recording and those of its claims that its run has not entered yet, unless
+    // a recording of that hash is kept already; either way the entries of its run come
+    // back with their ranks.
+    virtual Added add(const Recording& recording, const std::vector<Claim>& claims,
+                      int64_t now) = 0;
+    // The entries of the recording's run with their ranks; nothing when it is not kept.
     virtual std::optional<std::vector<Entry>> entriesOf(const std::string& sha) = 0;
     // The best `limit` entries, best first.
     virtual std::vector<Entry> top(int64_t limit) = 0;

@@ -11,8 +11,8 @@ namespace StoreQueries {
     "(SELECT COUNT(*) FROM entries b WHERE b.score > e.score OR "                                  \
     "(b.score = e.score AND b.id < e.id)) + 1 "
 
-inline constexpr const char* entriesOf =
-    "SELECT " KT_ENTRY_COLUMNS "FROM entries e WHERE e.replay = $1 ORDER BY e.game, e.player";
+inline constexpr const char* entriesOfRun =
+    "SELECT " KT_ENTRY_COLUMNS "FROM entries e WHERE e.run = $1 ORDER BY e.game, e.player";
 
 inline constexpr const char* bestOf = "SELECT " KT_ENTRY_COLUMNS "FROM entries e WHERE e.name = $1 "
                                       "ORDER BY e.score DESC, e.id LIMIT 1";
@@ -22,11 +22,16 @@ inline constexpr const char* top =
     "SELECT e.game, e.player, e.players, e.score, e.wave, e.name, e.replay, e.accepted_at "
     "FROM entries e ORDER BY e.score DESC, e.id LIMIT $1";
 
+// A game of a run that is entered already is left as it is.
 inline constexpr const char* addEntry =
-    "INSERT INTO entries (replay, game, player, players, score, wave, name, accepted_at) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8)";
+    "INSERT INTO entries (replay, run, game, player, players, score, wave, name, accepted_at) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (run, game, player) DO NOTHING";
 
-inline constexpr const char* known = "SELECT 1 FROM replays WHERE sha256 = $1";
+inline constexpr const char* addRecording =
+    "INSERT INTO replays (sha256, run, bytes, accepted_at) VALUES ($1, $2, $3, $4) "
+    "ON CONFLICT (sha256) DO NOTHING";
+
+inline constexpr const char* runOf = "SELECT run FROM replays WHERE sha256 = $1";
 
 inline constexpr const char* recording = "SELECT bytes FROM replays WHERE sha256 = $1";
 

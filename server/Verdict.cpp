@@ -41,6 +41,7 @@ std::string nameField(const std::optional<std::string>& name) {
 
 std::string Verdict::lines() const {
     std::ostringstream out;
+    if (!run.empty()) out << "run " << run << '\n';
     for (const auto& g : games) {
         out << "game " << g.startTick << ' ' << g.endTick << '\n';
         for (const auto& p : g.players)
@@ -61,7 +62,9 @@ Verdict Verdict::parse(const std::string& lines) {
         std::istringstream words(line);
         std::string word;
         words >> word;
-        if (word == "game") {
+        if (word == "run" && v.run.empty() && v.games.empty()) {
+            if (!(words >> v.run)) break;
+        } else if (word == "game") {
             FinishedGames::Finished g;
             if (!(words >> g.startTick >> g.endTick)) break;
             v.games.push_back(g);
@@ -74,7 +77,7 @@ Verdict Verdict::parse(const std::string& lines) {
                 if (name != "=" && !unhex(name, *p.name)) break;
             }
             v.games.back().players.push_back(p);
-        } else if (word == "ok" && words >> v.ticks) {
+        } else if (word == "ok" && !v.run.empty() && words >> v.ticks) {
             return v;
         } else if (word == "refused" && words >> v.refusal) {
             std::getline(words >> std::ws, v.detail);

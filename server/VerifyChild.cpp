@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cstdio>
 #include <memory>
 #include <variant>
@@ -53,6 +54,18 @@ std::variant<Replay::File, Verdict> admit(const std::vector<uint8_t>& bytes) {
     return file;
 }
 
+// The run's start as the header tells it and the first clock reading, bit for bit: two
+// runs never share both, and every recording of one run (a longer one sent later) does.
+std::string runOf(const Replay::File& file) {
+    Replay::Cursor cursor(file.body);
+    const auto first = cursor.next();
+    const double origin = std::get<Replay::Record>(first).seconds; // the reader checked it
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld-%016llx", static_cast<long long>(file.facts.startedAt),
+                  static_cast<unsigned long long>(std::bit_cast<uint64_t>(origin)));
+    return text;
+}
+
 } // namespace
 
 void run() {
@@ -61,6 +74,7 @@ void run() {
     auto admitted = admit(bytes);
     if (auto* refused = std::get_if<Verdict>(&admitted)) finish(*refused);
 
+    const std::string runKey = runOf(std::get<Replay::File>(admitted));
     // Everything lives until the process ends inside the game.
     auto* watch = new FinishedGames;
     auto* screen = new Screen;
@@ -73,11 +87,12 @@ void run() {
         if (watch->playing(replay->tick()) > maxGameSeconds * Replay::ticksPerSecond)
             finish(Verdict::refused("too long", "a game runs over 6 hours"));
     };
-    hooks.onEnd = [&game, &replay, watch](const ReplayHost::Ending& ending) {
+    hooks.onEnd = [&game, &replay, watch, runKey](const ReplayHost::Ending& ending) {
         if (ending.status == ReplayHost::Ending::Status::desync)
             finish(Verdict::refused("desync", ending.describe()));
         if (game != nullptr) watch->look(*game, replay->tick());
         Verdict verdict;
+        verdict.run = runKey;
         verdict.games = watch->games();
         verdict.ticks = replay->tick();
         finish(verdict);

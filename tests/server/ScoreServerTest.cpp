@@ -111,6 +111,24 @@ TEST(ScoreServer, ASubmittedGameIsRankedAndCanBeWatched) {
     EXPECT_NE(page->body.find("whether a person or a program"), std::string::npos);
 }
 
+// The desktop and the page send their run again after each game over: each game is
+// entered once, and every answer shows the run's games.
+TEST(ScoreServer, ARunSentAgainAfterItsNextGameAddsThatGameOnly) {
+    Running s;
+    const std::vector<uint8_t> whole = keptRecording("ten-minutes");
+    const std::vector<uint8_t> part = firstBlocks(whole, 0.45); // its first game is over
+    const auto first = s.post(part, "x");
+    ASSERT_EQ(statusOf(first), 201);
+    EXPECT_EQ(s.store->top(100).size(), 1u);
+    const auto later = s.post(whole, "x");
+    ASSERT_EQ(statusOf(later), 201);
+    EXPECT_EQ(s.store->top(100).size(), 3u);
+    const auto again = s.post(part, "x");
+    ASSERT_EQ(statusOf(again), 200);
+    EXPECT_EQ(again->body.substr(again->body.find("\"entries\"")),
+              later->body.substr(later->body.find("\"entries\"")));
+}
+
 TEST(ScoreServer, RefusalsSayWhy) {
     Running s;
     struct Case {
@@ -205,7 +223,7 @@ TEST(ScoreServer, AFullLineIsTurnedAwayAndWhatWasTakenIsKept) {
     {
         std::ofstream(gate) << "#!/bin/sh\n: > " << (dir.path / "started") << "\nwhile [ ! -e "
                             << (dir.path / "go") << " ]; do :; done\n"
-                            << "printf 'game 0 60\\nplayer 500 2 -\\nok 60\\n'\n";
+                            << "printf 'run r\\ngame 0 60\\nplayer 500 2 -\\nok 60\\n'\n";
     }
     fs::permissions(gate, fs::perms::owner_all);
     ScoreServer::Options o;

@@ -58,6 +58,23 @@ inline std::vector<uint8_t> keptRecording(const std::string& name) {
     return bytesOf(fs::path(KT_SOURCE_DIR) / "tests/replays" / (name + ".ktreplay"));
 }
 
+// The recording's header and the first `share` of its blocks: the file a run killed
+// then would have left.
+inline std::vector<uint8_t> firstBlocks(const std::vector<uint8_t>& file, double share) {
+    const auto u32 = [&](size_t at) {
+        return uint32_t{file[at]} | uint32_t{file[at + 1]} << 8 | uint32_t{file[at + 2]} << 16 |
+               uint32_t{file[at + 3]} << 24;
+    };
+    std::vector<size_t> ends;
+    size_t at = 12 + (size_t{file[10]} | size_t{file[11]} << 8) + 4;
+    while (at + 12 <= file.size()) {
+        at += 12 + u32(at + 4);
+        ends.push_back(at);
+    }
+    const size_t keep = ends[static_cast<size_t>(share * static_cast<double>(ends.size()))];
+    return std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(keep));
+}
+
 inline Claim claim(int64_t score, std::string name, int64_t game = 1, int64_t player = 1) {
     return Claim{game, player, 1, score, 3, std::move(name)};
 }

@@ -25,7 +25,7 @@ std::vector<std::string> namesOf(const std::vector<Entry>& entries) {
 TEST_P(StoreTest, ARecordingIsKeptOnceWithItsEntries) {
     const std::vector<uint8_t> bytes = {1, 2, 0, 255, 3};
     const std::vector<Claim> claims = {claim(500, "A", 1, 1), claim(700, "B", 1, 2)};
-    const Store::Added first = store->add("aa", bytes, claims, 1000);
+    const Store::Added first = store->add({"aa", "run-a", bytes}, claims, 1000);
     EXPECT_TRUE(first.created);
     ASSERT_EQ(first.entries.size(), 2u);
     EXPECT_EQ(first.entries[0].claim, claims[0]);
@@ -35,7 +35,7 @@ TEST_P(StoreTest, ARecordingIsKeptOnceWithItsEntries) {
     EXPECT_EQ(first.entries[1].acceptedAt, 1000);
 
     // Sent again, with other claims: nothing changes, the same entries come back.
-    const Store::Added again = store->add("aa", bytes, {claim(99999, "C")}, 2000);
+    const Store::Added again = store->add({"aa", "run-a", bytes}, {claim(99999, "C")}, 2000);
     EXPECT_FALSE(again.created);
     EXPECT_EQ(namesOf(again.entries), namesOf(first.entries));
     EXPECT_EQ(store->top(100).size(), 2u);
@@ -44,6 +44,24 @@ TEST_P(StoreTest, ARecordingIsKeptOnceWithItsEntries) {
     EXPECT_EQ(store->entriesOf("bb"), std::nullopt);
     ASSERT_TRUE(store->entriesOf("aa"));
     EXPECT_EQ(store->entriesOf("aa")->size(), 2u);
+}
+
+// The same run sent again after its next game: only that game is new.
+TEST_P(StoreTest, ALongerRecordingOfARunAddsOnlyItsNewGames) {
+    const Store::Added shorter = store->add({"s1", "run", {1}}, {claim(400, "A", 1)}, 10);
+    const Store::Added longer =
+        store->add({"s2", "run", {1, 2}}, {claim(400, "A", 1), claim(800, "B", 2)}, 20);
+    EXPECT_TRUE(longer.created);
+    ASSERT_EQ(longer.entries.size(), 2u);
+    EXPECT_EQ(longer.entries[0].replay, "s1"); // proved first by the shorter one
+    EXPECT_EQ(longer.entries[0].acceptedAt, 10);
+    EXPECT_EQ(longer.entries[1].replay, "s2");
+    EXPECT_EQ(longer.entries[1].rank, 1);
+    EXPECT_EQ(store->top(100).size(), 2u);
+    EXPECT_EQ(store->entriesOf("s1")->size(), 2u); // either file names the whole run
+    // Another run with the same games is other games.
+    store->add({"t1", "other", {3}}, {claim(400, "A", 1)}, 30);
+    EXPECT_EQ(store->top(100).size(), 3u);
 }
 
 TEST_P(StoreTest, RanksFollowTheScoreAndThenWhoCameFirst) {
@@ -57,7 +75,7 @@ TEST_P(StoreTest, RanksFollowTheScoreAndThenWhoCameFirst) {
                              {"r3", 300, "fourth"},
                              {"r4", 500, "second"},
                              {"r5", 0, "fifth"}};
-    for (const Case& c : arrivals) store->add(c.sha, {1}, {claim(c.score, c.name)}, 5);
+    for (const Case& c : arrivals) store->add({c.sha, c.sha, {1}}, {claim(c.score, c.name)}, 5);
     const std::vector<Entry> top = store->top(100);
     EXPECT_EQ(namesOf(top),
               (std::vector<std::string>{"first", "second", "third", "fourth", "fifth"}));
@@ -86,8 +104,10 @@ TEST_P(StoreTest, NamesComeBackAsTheyWent) {
                                             "a\"b\\c",
                                             "%s%n$1"};
     int64_t n = 0;
-    for (const std::string& name : names)
-        store->add("n" + std::to_string(n), {0}, {claim(100 + n++, name)}, 5);
+    for (const std::string& name : names) {
+        const std::string sha = "n" + std::to_string(n);
+        store->add({sha, sha, {0}}, {claim(100 + n++, name)}, 5);
+    }
     std::vector<std::string> back = namesOf(store->top(100));
     std::reverse(back.begin(), back.end());
     EXPECT_EQ(back, names);
@@ -103,7 +123,7 @@ TEST_P(StoreTest, TheSameRecordingFromManyThreadsIsKeptOnce) {
     for (int i = 0; i < senders; ++i)
         threads.emplace_back([&, i] {
             const Store::Added a =
-                store->add("same", {7, 7}, {claim(10, "x"), claim(20, "y", 2)}, 9);
+                store->add({"same", "run", {7, 7}}, {claim(10, "x"), claim(20, "y", 2)}, 9);
             created[static_cast<size_t>(i)] = a.created ? 1 : 0;
             seen[static_cast<size_t>(i)] = a.entries.size();
         });

@@ -184,18 +184,20 @@ TEST(Sandbox, AConfinedProcessCannotOpenFilesOrSockets) {
 
 TEST(Verdict, ItsLinesReadBackAsTheyWereWritten) {
     Verdict v;
+    v.run = "1766000000-41d9a3b2c4000000";
     v.ticks = 999;
     v.games = {{{{12000, 5, "A b<>"}, {300, 2, std::nullopt}}, 10, 500}, {{{0, 1, ""}}, 600, 700}};
     const Verdict back = Verdict::parse(v.lines());
     EXPECT_EQ(back.refusal, "");
     EXPECT_EQ(back.games, v.games);
     EXPECT_EQ(back.ticks, 999);
+    EXPECT_EQ(back.run, v.run);
 
     const Verdict no = Verdict::parse(Verdict::refused("desync", "call=5 expected=mouse").lines());
     EXPECT_EQ(no.refusal, "desync");
     EXPECT_EQ(no.detail, "call=5 expected=mouse");
-    for (const char* broken :
-         {"", "game 1 2\nplayer 5 1 -\n", "player 1 2 -\nok 3\n", "game x\nok 1\n"}) {
+    for (const char* broken : {"", "run r\ngame 1 2\nplayer 5 1 -\n", "run r\nplayer 1 2 -\nok 3\n",
+                               "run r\ngame x\nok 1\n", "game 1 2\nplayer 5 1 -\nok 3\n"}) {
         SCOPED_TRACE(broken);
         EXPECT_EQ(Verdict::parse(broken).refusal, "limits");
     }
