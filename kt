@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 # The lists, also in the README's "Dependencies": keep the two the same.
 BUILD_PACKAGES=(cmake g++ make pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-                libsdl2-dev libsndfile1-dev)
+                libsdl2-dev libsndfile1-dev libcpp-httplib-dev)
 # The score server (server/); its tests start a PostgreSQL of their own.
 SERVER_PACKAGES=(libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev)
 SERVER_TEST_PACKAGES=(postgresql)

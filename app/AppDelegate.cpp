@@ -21,6 +21,10 @@
 
 namespace {
 constexpr const char* zoomKey = "Zoom";
+// The world table's address, for a player who wants their runs sent there.
+constexpr const char* scoreServerKey = "ScoreServer";
+// How long the quit waits for the run's answer, with the window gone.
+constexpr double scoreWaitSeconds = 5;
 // The loop's two moments around each of the game's ticks: input is handed over shortly
 // before the tick, and the picture is shown once the game has drawn the tick. A wave's
 // tick takes a few milliseconds of wall time though little work: the game thread wakes
@@ -150,11 +154,16 @@ std::shared_ptr<MacHost> AppDelegate::gameHost() {
         watch = std::make_unique<ReplayWatch>(std::move(*replayFile), screen, *host, options.from);
         return watch->host();
     }
-    const std::filesystem::path file =
-        options.record
-            ? std::filesystem::path(*options.record)
-            : Recorder::nextInRotation(dataDirectory / "Replays", std::chrono::system_clock::now());
-    recorder = std::make_unique<Recorder>(file, host, screen);
+    recording = options.record ? std::filesystem::path(*options.record)
+                               : Recorder::nextInRotation(dataDirectory / "Replays",
+                                                          std::chrono::system_clock::now());
+    recorder = std::make_unique<Recorder>(recording, host, screen);
+    const std::string server =
+        options.scoreServer.value_or(preferences.text(scoreServerKey).value_or(""));
+    if (!server.empty()) {
+        scores = std::make_unique<ScoreClient>(server, dataDirectory / "Replays", recording);
+        scores->sendUnsent();
+    }
     return recorder->host();
 }
 
@@ -264,6 +273,13 @@ void AppDelegate::finish() {
     sound.reset(); // closes the audio device and completes any recording
     if (recorder) recorder->finish();
     if (watch) watch->stop();
+    if (scores) {
+        // The whole run is sent once it is on the disk; what has no answer in time goes
+        // at the next start.
+        SDL_HideWindow(window);
+        scores->send(recording);
+        scores->finish(scoreWaitSeconds);
+    }
     preferences.flush();
     SDL_Quit();
     std::fflush(nullptr);

@@ -24,6 +24,7 @@
 #include "ProgramEntry.h"
 #include "Recorder.h"
 #include "ReplayWatch.h"
+#include "ScoreClient.h"
 #include "ScreenView.h"
 #include "SoundPlayer.h"
 #include "TestAids.h"
@@ -94,6 +95,8 @@ private:
     const ReplayOptions options;
     std::optional<Replay::File> replayFile; // --replay, read before the window opens
     std::unique_ptr<Recorder> recorder;
+    std::filesystem::path recording;     // the file the recorder writes
+    std::unique_ptr<ScoreClient> scores; // only for a player who asked for it
     std::unique_ptr<ReplayWatch> watch;
     SDL_Window* window = nullptr;
     std::unique_ptr<ScreenView> view;
