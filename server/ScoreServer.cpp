@@ -66,6 +66,9 @@ ScoreServer::ScoreServer(Options options, Store& store, const Verifier& verifier
     const int threads = options_.threads;
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http_->set_payload_max_length(options_.maxBytes);
+    // Headers and body go out in two writes: without this, a reader waits for the
+    // delayed acknowledgement of the first (40 ms) before the second leaves.
+    http_->set_tcp_nodelay(true);
     http_->set_read_timeout(5);
     http_->set_write_timeout(5);
     http_->set_keep_alive_timeout(5);

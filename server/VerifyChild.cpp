@@ -31,10 +31,15 @@ std::vector<uint8_t> readInput() {
     return bytes;
 }
 
+// Straight to the pipe: the C library's streams would ask what the output is (an ioctl,
+// which the filter does not allow).
 [[noreturn]] void finish(const Verdict& verdict) {
     const std::string text = verdict.lines();
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    for (size_t sent = 0; sent < text.size();) {
+        const ssize_t n = ::write(1, text.data() + sent, text.size() - sent);
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+    }
     _exit(0);
 }
 

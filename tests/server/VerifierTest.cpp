@@ -202,3 +202,20 @@ TEST(Verdict, ItsLinesReadBackAsTheyWereWritten) {
         EXPECT_EQ(Verdict::parse(broken).refusal, "limits");
     }
 }
+
+// The child writes its answer without the C library's streams, which would ask what
+// the output is (an ioctl the filter forbids) when it is not a pipe.
+TEST(Verifier, TheChildAnswersOnAnyStandardOutput) {
+    TempDirectory dir;
+    const fs::path recording = fs::path(KT_SOURCE_DIR) / "tests/replays/setup-level3.ktreplay";
+    const std::string command = std::string(KT_SERVER_PROGRAM) + " --verify < '" +
+                                recording.string() + "' > '" + (dir.path / "out").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(Verdict::parse(std::string([&] {
+                  std::ifstream in(dir.path / "out");
+                  return std::string(std::istreambuf_iterator<char>(in), {});
+              }()))
+                  .games.size(),
+              1u);
+    EXPECT_EQ(std::system((command + " 2>/dev/null >/dev/null").c_str()), 0);
+}
