@@ -162,12 +162,15 @@ test)
     tools/replay_everywhere.sh clang-O2 wasm
     ;;
 bench)
-    need_packages "${BUILD_PACKAGES[@]}" time python3 xvfb xauth xdotool
+    need_packages "${BUILD_PACKAGES[@]}" "${SERVER_PACKAGES[@]}" time python3 xvfb xauth xdotool
     build release >/dev/null
     web_tools
     web_build
     web_driver
-    exec bench/report.sh
+    bench/report.sh
+    # The score server's figures, a section of their own (bench/SERVER.md).
+    need_packages "${SERVER_PACKAGES[@]}" "${SERVER_TEST_PACKAGES[@]}"
+    /usr/bin/python3 bench/server.py build/release | tee bench/SERVER.md
     ;;
 soak)
     [ -n "${2:-}" ] || { echo "usage: ./kt soak HOURS [SEED]" >&2; exit 2; }
