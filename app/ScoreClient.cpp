@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -19,6 +18,30 @@ std::string contents(const fs::path& file) {
 }
 
 fs::path markerOf(const fs::path& recording) { return fs::path(recording.string() + ".sent"); }
+
+// The value of "key" in the server's JSON: a number as written, a string unescaped
+// (the server writes \" \\ and \u00XX only); empty when the key is not there.
+std::string field(const std::string& json, const std::string& key) {
+    const std::string label = "\"" + key + "\":";
+    size_t at = json.find(label);
+    if (at == std::string::npos) return "";
+    at += label.size();
+    if (at >= json.size() || json[at] != '"')
+        return json.substr(at, json.find_first_of(",}", at) - at);
+    std::string text;
+    for (++at; at < json.size() && json[at] != '"'; ++at) {
+        if (json[at] == '\\' && at + 1 < json.size()) {
+            ++at;
+            if (json[at] == 'u' && at + 4 < json.size()) {
+                text += static_cast<char>(std::stoi(json.substr(at + 1, 4), nullptr, 16));
+                at += 4;
+                continue;
+            }
+        }
+        text += json[at];
+    }
+    return text;
+}
 
 } // namespace
 
@@ -91,20 +114,19 @@ void ScoreClient::sendOne(const fs::path& recording) {
 
 ScoreClient::Told ScoreClient::tell(int status, const std::string& body) {
     if (status == 200 || status == 201) {
-        static const std::regex entry(
-            R"re(\{"rank":(\d+),"name":"((?:[^"\\]|\\.)*)","score":(-?\d+),"wave":(\d+))re");
         std::string line = "world table:";
-        for (std::sregex_iterator e(body.begin(), body.end(), entry), end; e != end; ++e)
-            line += " score " + (*e)[3].str() + " (" + (*e)[2].str() + ", wave " + (*e)[4].str() +
-                    ") is number " + (*e)[1].str() + ";";
+        for (size_t at = body.find("{\"rank\":"); at != std::string::npos;
+             at = body.find("{\"rank\":", at + 1)) {
+            const std::string entry = body.substr(at, body.find('}', at) - at);
+            line += " score " + field(entry, "score") + " (" + field(entry, "name") + ", wave " +
+                    field(entry, "wave") + ") is number " + field(entry, "rank") + ";";
+        }
         line.pop_back();
         return {line, true};
     }
-    static const std::regex error(R"re("error":"([^"]*)","detail":"((?:[^"\\]|\\.)*)")re");
-    std::smatch why;
-    const bool refused = std::regex_search(body, why, error);
+    const std::string detail = field(body, "detail");
     if (status == 422 || status == 413)
-        return {"the world table refused the run: " + (refused ? why[2].str() : body), true};
+        return {"the world table refused the run: " + (detail.empty() ? body : detail), true};
     return {"the world table is busy (" + std::to_string(status) +
                 "); the run goes again next time",
             false};

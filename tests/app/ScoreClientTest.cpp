@@ -51,6 +51,11 @@ TEST(ScoreClient, TellsThePlayerWhatTheServerAnswered) {
     const Case cases[] = {
         {"ranked", 201, ranked, "world table: score 3000 (Ada, wave 7) is number 12", true},
         {"known", 200, ranked, "world table: score 3000 (Ada, wave 7) is number 12", true},
+        {"two entries, a name with quotes and a bracket", 201,
+         R"({"replay":"ab","entries":[{"rank":1,"name":"A\"\u003cb","score":20,"wave":2,"players":2},)"
+         R"({"rank":3,"name":"","score":10,"wave":1,"players":2}]})",
+         "world table: score 20 (A\"<b, wave 2) is number 1; score 10 (, wave 1) is number 3",
+         true},
         {"refused", 422,
          R"({"error":"no finished game","detail":"no game in the recording reached its end"})",
          "the world table refused the run: no game in the recording reached its end", true},

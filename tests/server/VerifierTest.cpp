@@ -107,7 +107,7 @@ TEST(Verifier, ClaimsComeFromTheReplayAndForgeriesAreRefused) {
         {"cut inside a block",
          [] {
              auto b = keptRecording("setup-level3");
-             b.resize(b.size() - 7);
+             b.erase(b.end() - 7, b.end());
              return b;
          },
          "damaged", ""},
