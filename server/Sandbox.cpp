@@ -29,11 +29,33 @@ constexpr uint32_t thisArch = AUDIT_ARCH_AARCH64;
 // What a replay needs once its input is read: memory, the pipes, the clock the C
 // library may read, and a way out. Signals are there for an abort to end it cleanly.
 constexpr std::array allowed = {
-    SYS_read,           SYS_write,         SYS_brk,        SYS_mmap,
-    SYS_munmap,         SYS_mremap,        SYS_madvise,    SYS_mprotect,
-    SYS_futex,          SYS_exit,          SYS_exit_group, SYS_rt_sigreturn,
-    SYS_rt_sigprocmask, SYS_clock_gettime, SYS_fstat,      SYS_newfstatat,
-    SYS_lseek,          SYS_gettid,        SYS_getpid,     SYS_tgkill,
+    SYS_read,
+    SYS_write,
+    SYS_brk,
+    SYS_mmap,
+    SYS_munmap,
+    SYS_mremap,
+    SYS_madvise,
+    SYS_mprotect,
+    SYS_futex,
+    SYS_exit,
+    SYS_exit_group,
+    SYS_rt_sigreturn,
+    SYS_rt_sigprocmask,
+    SYS_clock_gettime,
+    SYS_fstat,
+    SYS_newfstatat,
+    SYS_lseek,
+    SYS_gettid,
+    SYS_getpid,
+    SYS_tgkill,
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers probe whether memory is readable by writing it into a pipe, and
+    // give their signal handlers a stack of their own.
+    SYS_pipe2,
+    SYS_close,
+    SYS_sigaltstack,
+#endif
 };
 
 bool setLimit(int resource, int64_t value) {
