@@ -27,7 +27,10 @@ std::string entryJson(const Entry& e) {
 
 std::string list(const std::vector<Entry>& entries) {
     std::string out = "[";
-    for (const Entry& e : entries) out += (out.size() > 1 ? "," : "") + entryJson(e);
+    for (const Entry& e : entries) {
+        if (out.size() > 1) out += ',';
+        out += entryJson(e);
+    }
     return out + "]";
 }
 
