@@ -10,22 +10,26 @@ figure stands beside what it is compared with in the same run:
   tests do, when PostgreSQL 15 is installed).
 
   bench/server.py build/release   (kiv-tesmarok and kiv-tesmarok-server built there)"""
-import http.client, json, os, re, statistics, subprocess, sys, tempfile, threading, time, zlib
+import http.client, json, os, re, statistics, subprocess, sys, tempfile, threading, time
 
 build = sys.argv[1]
 server = os.path.join(build, "server/kiv-tesmarok-server")
 program = os.path.join(build, "app/kiv-tesmarok")
 source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-tenMinutes = os.path.join(source, "tests/replays/ten-minutes.ktreplay")
+sys.path.insert(0, os.path.join(source, "tests/tools"))
+from recording import current
+
 game = open(os.path.join(source, "tests/replays/setup-level3.ktreplay"), "rb").read()
+# The kept ten-minute run as this version's file: the verifier takes no other.
+with open(os.path.join(source, "tests/replays/ten-minutes.ktreplay"), "rb") as kept:
+    tenMinutes = os.path.join(tempfile.mkdtemp(), "ten-minutes.ktreplay")
+    with open(tenMinutes, "wb") as now:
+        now.write(current(kept.read()))
 
 
 def variant(n):
     """The same game under another start time: another file for the table."""
-    length = int.from_bytes(game[10:12], "little")
-    head = bytearray(game[: 12 + length])
-    head[18:26] = n.to_bytes(8, "little", signed=True)
-    return bytes(head) + zlib.crc32(bytes(head)).to_bytes(4, "little") + game[12 + length + 4 :]
+    return current(game, n)
 
 
 def timed(command, stdin=None, runs=10):

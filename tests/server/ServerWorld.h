@@ -1,6 +1,6 @@
 // ServerWorld.h — what the server's tests share: a temporary directory, the stores to
 // test (SQLite always; PostgreSQL when KT_TEST_POSTGRES names a database, as
-// tests/server_postgres.sh arranges), the kept recordings, and small claims.
+// tests/server_e2e.sh arranges), the kept recordings, and small claims.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,9 +13,11 @@
 #include <memory>
 #include <pqxx/pqxx>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "Store.h"
+#include "replay/Replay.h"
 
 namespace fs = std::filesystem;
 
@@ -54,8 +56,23 @@ inline std::vector<uint8_t> bytesOf(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Where a recording's blocks begin: after its header and the header's checksum.
+inline size_t blocksStart(const std::vector<uint8_t>& file) {
+    return 12 + (size_t{file[10]} | size_t{file[11]} << 8) + 4;
+}
+
+// A kept recording as this version would have made it: the kept files name the version
+// that recorded them, and the verifier takes only its own. The play is byte for byte the
+// kept one.
 inline std::vector<uint8_t> keptRecording(const std::string& name) {
-    return bytesOf(fs::path(KT_SOURCE_DIR) / "tests/replays" / (name + ".ktreplay"));
+    const std::vector<uint8_t> kept =
+        bytesOf(fs::path(KT_SOURCE_DIR) / "tests/replays" / (name + ".ktreplay"));
+    Replay::Facts facts = std::get<Replay::File>(Replay::read(kept)).facts;
+    facts.program = Replay::programVersion;
+    std::vector<uint8_t> file = Replay::header(facts);
+    file.insert(file.end(), kept.begin() + static_cast<std::ptrdiff_t>(blocksStart(kept)),
+                kept.end());
+    return file;
 }
 
 // The recording's header and the first `share` of its blocks: the file a run killed
@@ -66,7 +83,7 @@ inline std::vector<uint8_t> firstBlocks(const std::vector<uint8_t>& file, double
                uint32_t{file[at + 3]} << 24;
     };
     std::vector<size_t> ends;
-    size_t at = 12 + (size_t{file[10]} | size_t{file[11]} << 8) + 4;
+    size_t at = blocksStart(file);
     while (at + 12 <= file.size()) {
         at += 12 + u32(at + 4);
         ends.push_back(at);

@@ -5,21 +5,20 @@
                               (RESTART names a command that restarts it)
 
 Distinct recordings of one real game are made by changing the header's start time,
-which is for people, not the game (and the header's checksum with it)."""
-import json, os, re, signal, subprocess, sys, tempfile, threading, time, urllib.error, urllib.request, zlib
+which is for people, not the game (tests/tools/recording.py)."""
+import json, os, re, signal, subprocess, sys, tempfile, threading, time, urllib.error, urllib.request
 
 SRC = os.environ["KT_SOURCE_DIR"]
+sys.path.insert(0, os.path.join(SRC, "tests/tools"))
+from recording import current
+
 GAME = open(os.path.join(SRC, "tests/replays/setup-level3.ktreplay"), "rb").read()
 DEADLINE = time.monotonic() + 240
 
 
 def variant(n):
     """The game with its start time set to n: another file, the same play."""
-    length = int.from_bytes(GAME[10:12], "little")
-    head = bytearray(GAME[: 12 + length])
-    head[18:26] = n.to_bytes(8, "little", signed=True)
-    crc = zlib.crc32(bytes(head)).to_bytes(4, "little")
-    return bytes(head) + crc + GAME[12 + length + 4 :]
+    return current(GAME, n)
 
 
 def start(server, *options):
