@@ -5,11 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# The lists, also in the README's "Dependencies": keep the two the same.
+# The lists, also in the README's "Dependencies": keep the two the same. cpp-httplib is
+# the desktop's score client's, and the score server's.
 BUILD_PACKAGES=(cmake g++ make pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
                 libsdl2-dev libsndfile1-dev libcpp-httplib-dev)
 # The score server (server/); its tests start a PostgreSQL of their own.
-SERVER_PACKAGES=(libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev)
+SERVER_PACKAGES=(libsqlite3-dev libpqxx-dev libssl-dev)
 SERVER_TEST_PACKAGES=(postgresql)
 TEST_PACKAGES=(clang-format pngcheck python3 python3-pil python3-numpy sox xvfb xauth xdotool
                x11-utils wmctrl openbox)
@@ -21,7 +22,8 @@ WEB_TEST_PACKAGES=(chromium)
 PACKAGE_PACKAGES=(dpkg-dev file)
 PACKAGE_TEST_PACKAGES=(desktop-file-utils appstream lintian man-db)
 # The arm64 package (./kt package --arch arm64) and its check under qemu.
-ARM64_PACKAGES=(crossbuild-essential-arm64 zlib1g-dev:arm64 libsdl2-dev:arm64 qemu-user-static)
+ARM64_PACKAGES=(crossbuild-essential-arm64 zlib1g-dev:arm64 libsdl2-dev:arm64
+                libcpp-httplib-dev:arm64 qemu-user-static)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -168,9 +170,10 @@ bench)
     web_build
     web_driver
     bench/report.sh
-    # The score server's figures, a section of their own (bench/SERVER.md).
+    # The score server's figures, a section of their own (build/bench/SERVER.md).
     need_packages "${SERVER_PACKAGES[@]}" "${SERVER_TEST_PACKAGES[@]}"
-    /usr/bin/python3 bench/server.py build/release | tee bench/SERVER.md
+    mkdir -p build/bench
+    /usr/bin/python3 bench/server.py build/release | tee build/bench/SERVER.md
     ;;
 soak)
     [ -n "${2:-}" ] || { echo "usage: ./kt soak HOURS [SEED]" >&2; exit 2; }

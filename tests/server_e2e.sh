@@ -7,7 +7,9 @@ set -euo pipefail
 src=${KT_SOURCE_DIR:?}
 bin=${KT_BINARY_DIR:?}
 server=$bin/server/kiv-tesmarok-server
-[ -x "$server" ] || { echo "server_e2e: no $server (built without the server)"; exit 0; }
+. "$src/tests/tools/needs.sh"
+[ -x "$server" ] || { echo "SKIP: server_e2e: no $server (built without the server)" >&2; exit 77; }
+needs /usr/lib/postgresql/15/bin/initdb /usr/lib/postgresql/15/bin/pg_ctl
 . "$src/tests/tools/postgres.sh"
 pg_start
 "$bin/tests/test_server" --gtest_brief=1 --gtest_filter='*postgresql*'
