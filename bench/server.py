@@ -16,6 +16,7 @@ build = sys.argv[1]
 server = os.path.join(build, "server/kiv-tesmarok-server")
 program = os.path.join(build, "app/kiv-tesmarok")
 source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(source, "tests/tools"))
 from recording import current
 

@@ -9,6 +9,7 @@ which is for people, not the game (tests/tools/recording.py)."""
 import json, os, re, signal, subprocess, sys, tempfile, threading, time, urllib.error, urllib.request
 
 SRC = os.environ["KT_SOURCE_DIR"]
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(SRC, "tests/tools"))
 from recording import current
 
