@@ -51,9 +51,9 @@ std::variant<Replay::File, Verdict> admit(const std::vector<uint8_t>& bytes) {
     auto read = Replay::read(bytes);
     if (auto* error = std::get_if<std::string>(&read)) return Verdict::refused("damaged", *error);
     Replay::File file = std::move(std::get<Replay::File>(read));
-    if (file.facts.program != Replay::programVersion)
-        return Verdict::refused("version", "recorded by " + file.facts.program +
-                                               "; this server verifies " + Replay::programVersion);
+    // The reader plays the good blocks before a damaged one; a proof needs every block.
+    if (!file.damage.empty()) return Verdict::refused("damaged", file.damage);
+    if (auto note = Replay::versionNote(file.facts)) return Verdict::refused("version", *note);
     if (file.seconds > static_cast<double>(maxRecordingSeconds))
         return Verdict::refused("too long", "the recording runs over 24 hours");
     return file;
@@ -102,8 +102,8 @@ void run() {
         verdict.ticks = replay->tick();
         finish(verdict);
     };
-    auto host =
-        std::make_shared<ReplayHost>(std::move(std::get<Replay::File>(admitted)), std::move(hooks));
+    auto host = std::make_shared<ReplayHost>(std::move(std::get<Replay::File>(admitted)), *screen,
+                                             std::move(hooks));
     replay = host.get();
     auto* toolbox = new Toolbox(host, *screen);
     game = new Game(*toolbox);

@@ -13,11 +13,9 @@
 #include <memory>
 #include <pqxx/pqxx>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "Store.h"
-#include "replay/Replay.h"
 
 namespace fs = std::filesystem;
 
@@ -61,18 +59,8 @@ inline size_t blocksStart(const std::vector<uint8_t>& file) {
     return 12 + (size_t{file[10]} | size_t{file[11]} << 8) + 4;
 }
 
-// A kept recording as this version would have made it: the kept files name the version
-// that recorded them, and the verifier takes only its own. The play is byte for byte the
-// kept one.
 inline std::vector<uint8_t> keptRecording(const std::string& name) {
-    const std::vector<uint8_t> kept =
-        bytesOf(fs::path(KT_SOURCE_DIR) / "tests/replays" / (name + ".ktreplay"));
-    Replay::Facts facts = std::get<Replay::File>(Replay::read(kept)).facts;
-    facts.program = Replay::programVersion;
-    std::vector<uint8_t> file = Replay::header(facts);
-    file.insert(file.end(), kept.begin() + static_cast<std::ptrdiff_t>(blocksStart(kept)),
-                kept.end());
-    return file;
+    return bytesOf(fs::path(KT_SOURCE_DIR) / "tests/replays" / (name + ".ktreplay"));
 }
 
 // The recording's header and the first `share` of its blocks: the file a run killed

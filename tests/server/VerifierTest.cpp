@@ -207,13 +207,7 @@ TEST(Verdict, ItsLinesReadBackAsTheyWereWritten) {
 // the output is (an ioctl the filter forbids) when it is not a pipe.
 TEST(Verifier, TheChildAnswersOnAnyStandardOutput) {
     TempDirectory dir;
-    const fs::path recording = dir.path / "setup-level3.ktreplay";
-    {
-        const std::vector<uint8_t> bytes = keptRecording("setup-level3");
-        std::ofstream(recording, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
+    const fs::path recording = fs::path(KT_SOURCE_DIR) / "tests/replays/setup-level3.ktreplay";
     const std::string command = std::string(KT_SERVER_PROGRAM) + " --verify < '" +
                                 recording.string() + "' > '" + (dir.path / "out").string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
