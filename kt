@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# kt — one command for everything: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS | package [--arch arm64] | format
+# kt — one command for everything: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test | bench | soak HOURS | package [--arch arm64] | format
 # Installs what a fresh Debian or Ubuntu machine lacks (apt-get, as root or through sudo),
 # then configures and builds with the CMake presets. Does nothing slow when all is in place.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# The lists, also in the README's "Dependencies": keep the two the same.
+# The lists, also in the README's "Dependencies": keep the two the same. cpp-httplib is
+# the desktop's score client's, and the score server's.
 BUILD_PACKAGES=(cmake g++ make pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-                libsdl2-dev libsndfile1-dev)
+                libsdl2-dev libsndfile1-dev libcpp-httplib-dev)
+# The score server (server/); its tests start a PostgreSQL of their own.
+SERVER_PACKAGES=(libsqlite3-dev libpqxx-dev libssl-dev)
+SERVER_TEST_PACKAGES=(postgresql)
 TEST_PACKAGES=(clang-format pngcheck python3 python3-pil python3-numpy sox xvfb xauth xdotool
                x11-utils wmctrl openbox)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
@@ -18,7 +22,8 @@ WEB_TEST_PACKAGES=(chromium)
 PACKAGE_PACKAGES=(dpkg-dev file)
 PACKAGE_TEST_PACKAGES=(desktop-file-utils appstream lintian man-db)
 # The arm64 package (./kt package --arch arm64) and its check under qemu.
-ARM64_PACKAGES=(crossbuild-essential-arm64 zlib1g-dev:arm64 libsdl2-dev:arm64 qemu-user-static)
+ARM64_PACKAGES=(crossbuild-essential-arm64 zlib1g-dev:arm64 libsdl2-dev:arm64
+                libcpp-httplib-dev:arm64 qemu-user-static)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -134,8 +139,18 @@ web)
     fi
     echo "kt: the page is in build/web/ (./kt web --serve [PORT] serves it on 127.0.0.1)"
     ;;
+serve)
+    need_packages "${BUILD_PACKAGES[@]}" "${SERVER_PACKAGES[@]}"
+    web_tools
+    web_build
+    build release >/dev/null
+    shift
+    mkdir -p build/serve
+    exec build/release/server/kiv-tesmarok-server --data build/serve --web build/web "$@"
+    ;;
 test)
-    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SERVER_PACKAGES[@]}" \
+        "${SERVER_TEST_PACKAGES[@]}"
     # tsan builds only the program and the desktop host's tests, and runs those.
     for preset in dev asan tsan; do
         build "$preset"
@@ -156,12 +171,16 @@ test)
     tools/replay_everywhere.sh clang-O2 wasm
     ;;
 bench)
-    need_packages "${BUILD_PACKAGES[@]}" time python3 xvfb xauth xdotool
+    need_packages "${BUILD_PACKAGES[@]}" "${SERVER_PACKAGES[@]}" time python3 xvfb xauth xdotool
     build release >/dev/null
     web_tools
     web_build
     web_driver
-    exec bench/report.sh
+    bench/report.sh
+    # The score server's figures, a section of their own (build/bench/SERVER.md).
+    need_packages "${SERVER_PACKAGES[@]}" "${SERVER_TEST_PACKAGES[@]}"
+    mkdir -p build/bench
+    /usr/bin/python3 bench/server.py build/release | tee build/bench/SERVER.md
     ;;
 soak)
     [ -n "${2:-}" ] || { echo "usage: ./kt soak HOURS [SEED]" >&2; exit 2; }
@@ -187,7 +206,7 @@ format)
     git ls-files '*.cpp' '*.h' | xargs clang-format -i
     ;;
 *)
-    echo "usage: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS [SEED] | package [--arch arm64] | format" >&2
+    echo "usage: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test | bench | soak HOURS [SEED] | package [--arch arm64] | format" >&2
     exit 2
     ;;
 esac

@@ -23,6 +23,10 @@ namespace {
 constexpr const char* zoomKey = "Zoom";
 // Where the game pins the cursor outside its waves (and before it pins it at all).
 constexpr Rect wholeScreenPin = Rect(0, 0, 511, 341);
+// The world table's address, for a player who wants their runs sent there.
+constexpr const char* scoreServerKey = "ScoreServer";
+// How long the quit waits for the run's answer, with the window gone.
+constexpr double scoreWaitSeconds = 5;
 // The loop's two moments around each of the game's ticks: input is handed over shortly
 // before the tick, and the picture is shown once the game has drawn the tick. A wave's
 // tick takes a few milliseconds of wall time though little work: the game thread wakes
@@ -170,13 +174,22 @@ std::shared_ptr<MacHost> AppDelegate::gameHost() {
     }
     if (options.record) {
         recorder = std::make_unique<Recorder>(*options.record, recordInto, host, screen);
-        return recorder->host();
+        recording = *options.record;
+    } else if (dataDirectory) {
+        rotation = std::make_unique<ReplayRotation>(*dataDirectory / "Replays");
+        const ReplayRotation::Made made = rotation->begin(std::chrono::system_clock::now());
+        recording = made.path;
+        recorder = std::make_unique<Recorder>(made.path, made.descriptor, host, screen);
+    } else {
+        return host;
     }
-    if (!dataDirectory) return host;
-    rotation = std::make_unique<ReplayRotation>(*dataDirectory / "Replays");
-    const ReplayRotation::Made made = rotation->begin(std::chrono::system_clock::now());
-    recording = made.path;
-    recorder = std::make_unique<Recorder>(made.path, made.descriptor, host, screen);
+    const std::string server =
+        options.scoreServer.value_or(preferences.text(scoreServerKey).value_or(""));
+    // The runs not yet answered wait in Replays/, so without a data directory none is sent.
+    if (!server.empty() && dataDirectory) {
+        scores = std::make_unique<ScoreClient>(server, *dataDirectory / "Replays", recording);
+        scores->sendUnsent();
+    }
     return recorder->host();
 }
 
@@ -303,6 +316,13 @@ void AppDelegate::finish() {
     sound.reset(); // closes the audio device and completes any recording
     if (recorder) recorder->finish();
     if (watch) watch->stop();
+    if (scores) {
+        // The whole run is sent once it is on the disk; what has no answer in time goes
+        // at the next start.
+        SDL_HideWindow(window);
+        scores->send(recording);
+        scores->finish(scoreWaitSeconds);
+    }
     preferences.flush();
     SDL_Quit();
     std::fflush(nullptr);

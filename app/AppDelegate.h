@@ -25,6 +25,7 @@
 #include "Recorder.h"
 #include "ReplayRotation.h"
 #include "ReplayWatch.h"
+#include "ScoreClient.h"
 #include "ScreenView.h"
 #include "SoundPlayer.h"
 #include "TestAids.h"
@@ -106,9 +107,10 @@ private:
     std::optional<Replay::File> replayFile;     // --replay, read before the window opens
     int recordInto = -1;                        // --record's file, opened before the window
     std::unique_ptr<ReplayRotation> rotation;   // until this run counts
-    std::filesystem::path recording;            // the rotation's file for this run
+    std::filesystem::path recording;            // the file the recorder writes
     std::optional<Clock::time_point> waveSince; // the cursor pinned to the aiming band since
     std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<ScoreClient> scores; // only for a player who asked for it
     std::unique_ptr<ReplayWatch> watch;
     SDL_Window* window = nullptr;
     std::unique_ptr<ScreenView> view;

@@ -43,6 +43,13 @@ Preferences::~Preferences() {
     writer.join();
 }
 
+std::optional<std::string> Preferences::text(const std::string& key) const {
+    std::lock_guard<std::mutex> guard(lock);
+    const auto found = values.find(key);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+}
+
 std::optional<int64_t> Preferences::integer(const std::string& key) const {
     std::lock_guard<std::mutex> guard(lock);
     const auto found = values.find(key);

@@ -42,6 +42,8 @@ public:
 
     // The stored value, or none when the key is absent or its value is not an integer.
     std::optional<int64_t> integer(const std::string& key) const;
+    // The stored text, or none when the key is absent.
+    std::optional<std::string> text(const std::string& key) const;
     // Stores the value and hands it to the writer; returns without waiting for the file.
     // A failed write keeps the value for this run, after one line on standard error.
     void setInteger(const std::string& key, int64_t value);

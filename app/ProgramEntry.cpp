@@ -62,6 +62,8 @@ std::optional<std::string> readValue(Reading& r, std::string_view name, const st
         if (!o.record) o.record = value;
     } else if (name == "--replay") {
         if (!o.replay) o.replay = value;
+    } else if (name == "--score-server") {
+        if (!o.scoreServer) o.scoreServer = value;
     } else if (name == "--every") {
         // Below a tick no picture would differ from the last, and none could be named.
         const std::optional<double> every = seconds(value);
@@ -84,7 +86,7 @@ std::optional<std::string> readValue(Reading& r, std::string_view name, const st
 
 bool takesValue(std::string_view arg) {
     return arg == "--snapshot" || arg == "--record" || arg == "--replay" || arg == "--every" ||
-           arg == "--at" || arg == "--from";
+           arg == "--at" || arg == "--from" || arg == "--score-server";
 }
 
 // The options that belong only with others.
@@ -98,6 +100,9 @@ std::optional<std::string> misplaced(const Reading& r) {
     if (r.from && !o.replay) return "--from goes with --replay";
     if (o.record && r.directory) return "--record goes with the desktop game, not --snapshot";
     if (o.overwrite && !o.record) return "--overwrite goes with --record";
+    // A recording watched or replayed headless is no new run to send.
+    if (o.scoreServer && (o.replay || r.directory))
+        return "--score-server goes with the desktop game, not --replay or --snapshot";
     return std::nullopt;
 }
 
@@ -139,7 +144,8 @@ std::variant<CommandLine, std::string> commandLine(const Args& args) {
 
 const std::string& usage() {
     static const std::string text =
-        "usage: kiv-tesmarok [--record FILE [--overwrite] | --replay FILE [--from SECONDS]]\n"
+        "usage: kiv-tesmarok [--record FILE [--overwrite]] [--score-server URL]\n"
+        "       kiv-tesmarok --replay FILE [--from SECONDS]\n"
         "       kiv-tesmarok --snapshot DIRECTORY [--2x] [--replay FILE [--every SECONDS]\n"
         "                    [--at SECONDS]]\n"
         "       kiv-tesmarok --help | --version\n"
@@ -149,6 +155,8 @@ const std::string& usage() {
         "  --record FILE         record the game into FILE instead of the data directory's "
         "Replays\n"
         "  --overwrite           with --record: replace FILE if it is there\n"
+        "  --score-server URL    send each run, when the game is quit, to the world table at "
+        "URL\n"
         "  --replay FILE         play the recording in FILE in the window (headless with "
         "--snapshot)\n"
         "  --from SECONDS        with --replay in the window: the part before SECONDS at full "

@@ -20,9 +20,9 @@ struct SnapshotRequest {
     bool operator==(const SnapshotRequest&) const = default;
 };
 
-// The options of recording and replaying: "--record FILE" (with "--overwrite" to
-// replace a file that is there), "--replay FILE", "--every SECONDS" (a tick or more, kept
-// in ticks), "--at SECONDS" and "--from SECONDS" (0 or more).
+// The options of recording, replaying and sending: "--record FILE" (with "--overwrite"
+// to replace a file that is there), "--replay FILE", "--every SECONDS" (a tick or more,
+// kept in ticks), "--at SECONDS", "--from SECONDS" (0 or more) and "--score-server URL".
 struct ReplayOptions {
     std::optional<std::string> record;
     bool overwrite = false;
@@ -30,6 +30,7 @@ struct ReplayOptions {
     std::optional<int64_t> everyTicks;
     std::optional<int64_t> atTick;
     double from = 0;
+    std::optional<std::string> scoreServer; // where finished runs go; none: nowhere
     bool operator==(const ReplayOptions&) const = default;
 };
 

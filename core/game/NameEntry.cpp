@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int64_t okItem = 1;
-constexpr size_t nameCharactersKept = 19;
 
 // Radio items of the setup dialog: a level's item is its first item + level - 1.
 constexpr int64_t player1Level1 = 2;

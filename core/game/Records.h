@@ -63,6 +63,9 @@ struct Image {
 using TuneRow = std::array<int64_t, 5>;
 using Tune = std::vector<TuneRow>;
 
+// The characters of a typed name that the name entry keeps for the table.
+inline constexpr size_t nameCharactersKept = 19;
+
 // An entry of the top-ten table.
 struct HighScore {
     int64_t score = 0;

@@ -89,7 +89,14 @@ TEST(ProgramEntry, ReadsTheRecordingAndReplayOptionsOrSaysWhatIsWrong) {
              o.replay = "a";
              o.from = 62.5;
          }))},
+        {{"kt", "--score-server", "https://scores.example", "--record", "a"},
+         desktopWith(with([](ReplayOptions& o) {
+             o.scoreServer = "https://scores.example";
+             o.record = "a";
+         }))},
         {{"kt", "--replay"}, std::string("--replay needs a value")},
+        {{"kt", "--score-server"}, std::string("--score-server needs a value")},
+        {{"kt", "--score-server", "--record", "a"}, std::string("--score-server needs a value")},
         {{"kt", "--record", "--replay", "a"}, std::string("--record needs a value")},
         {{"kt", "--replay", "a", "--snapshot", "o", "--every", "0"},
          std::string("--every needs a number of seconds, a tick (1/60) or more, not \"0\"")},
@@ -118,6 +125,10 @@ TEST(ProgramEntry, ReadsTheRecordingAndReplayOptionsOrSaysWhatIsWrong) {
         {{"kt", "--from", "0"}, std::string("--from goes with --replay")},
         {{"kt", "--record", "a", "--snapshot", "out"},
          std::string("--record goes with the desktop game, not --snapshot")},
+        {{"kt", "--score-server", "https://s", "--replay", "a"},
+         std::string("--score-server goes with the desktop game, not --replay or --snapshot")},
+        {{"kt", "--snapshot", "out", "--score-server", "https://s"},
+         std::string("--score-server goes with the desktop game, not --replay or --snapshot")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -1,0 +1,136 @@
+// main.cpp — kiv-tesmarok-server: options, the store, the server, and the verifying
+// child it starts as itself (--verify).
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "ScoreServer.h"
+#include "Store.h"
+#include "Verifier.h"
+#include "VerifyChild.h"
+
+namespace {
+
+constexpr const char* usage = R"(usage: kiv-tesmarok-server [OPTION]...
+World high scores for KIV TESMAROK: every submitted recording is replayed with the
+game's own core, in a child process with limits, and only what the replay proves is
+ranked.
+
+  --listen HOST         address to listen on (127.0.0.1)
+  --port N              port (8000; 0 takes any free port and prints it)
+  --data DIR            data directory ($STATE_DIRECTORY, else ./data)
+  --db sqlite|URL       sqlite (DIR/scores.sqlite, the default) or a PostgreSQL
+                        address, postgresql://USER@HOST/DB or ...?host=/socket/dir
+  --web DIR             serve the web page from DIR at / (none by default)
+  --workers N           verifications at once (the number of processors)
+  --queue N             verifications waiting before 503 (16)
+  --rate N              submissions per minute from one address (20)
+  --body-seconds S      time for a whole recording to arrive (10)
+  --verify-cpu S        CPU seconds per verification (30)
+  --verify-memory MIB   memory per verification (768)
+  --verify-seconds S    wall time per verification (60)
+  --forwarded           take the client's address from X-Forwarded-For (behind a proxy)
+  --help                this text
+)";
+
+struct Settings {
+    ScoreServer::Options server;
+    Verifier::Limits limits;
+    std::string data;
+    std::string db = "sqlite";
+};
+
+[[noreturn]] void wrong(const std::string& what) {
+    std::fprintf(stderr, "kiv-tesmarok-server: %s\n%s", what.c_str(), usage);
+    std::exit(2);
+}
+
+double number(const std::string& option, const char* text) {
+    char* end = nullptr;
+    const double n = std::strtod(text, &end);
+    if (end == text || *end != '\0' || n < 0) wrong(option + " takes a number, not " + text);
+    return n;
+}
+
+Settings parse(int argc, char** argv) {
+    Settings s;
+    const char* state = std::getenv("STATE_DIRECTORY");
+    s.data = state ? state : "data";
+    s.server.workers = std::max<int64_t>(1, std::thread::hardware_concurrency());
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help") {
+            std::fputs(usage, stdout);
+            std::exit(0);
+        }
+        if (option == "--forwarded") {
+            s.server.forwarded = true;
+            continue;
+        }
+        if (i + 1 >= argc) wrong(option + " needs a value");
+        const char* value = argv[++i];
+        if (option == "--listen")
+            s.server.host = value;
+        else if (option == "--port")
+            s.server.port = static_cast<int>(number(option, value));
+        else if (option == "--data")
+            s.data = value;
+        else if (option == "--db")
+            s.db = value;
+        else if (option == "--web")
+            s.server.webDirectory = value;
+        else if (option == "--workers")
+            s.server.workers = std::max<int64_t>(1, static_cast<int64_t>(number(option, value)));
+        else if (option == "--queue")
+            s.server.waiting = static_cast<int64_t>(number(option, value));
+        else if (option == "--rate")
+            s.server.perMinute = number(option, value);
+        else if (option == "--body-seconds")
+            s.server.bodySeconds = number(option, value);
+        else if (option == "--verify-cpu")
+            s.limits.child.cpuSeconds = static_cast<int64_t>(number(option, value));
+        else if (option == "--verify-memory")
+            s.limits.child.memoryBytes = static_cast<int64_t>(number(option, value)) << 20;
+        else if (option == "--verify-seconds")
+            s.limits.wallSeconds = number(option, value);
+        else
+            wrong("unknown option " + option);
+    }
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--verify") VerifyChild::run();
+    const Settings s = parse(argc, argv);
+    signal(SIGPIPE, SIG_IGN); // a verifier that stops reading must not end the server
+
+    std::error_code error;
+    std::filesystem::create_directories(s.data, error);
+    std::unique_ptr<Store> store;
+    try {
+        store = openStore(s.db, s.data);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kiv-tesmarok-server: %s\n", e.what());
+        return 1;
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    const Verifier verifier(self, s.limits);
+    ScoreServer server(s.server, *store, verifier);
+    const int port = server.bind();
+    if (port < 0) {
+        std::fprintf(stderr, "kiv-tesmarok-server: cannot listen on %s port %d\n",
+                     s.server.host.c_str(), s.server.port);
+        return 1;
+    }
+    std::printf("kiv-tesmarok-server: listening on http://%s:%d/\n", s.server.host.c_str(), port);
+    std::fflush(stdout);
+    server.serve();
+    return 0;
+}

@@ -1,0 +1,133 @@
+"""e2e.py — the score server as deployed: real processes on ports of their own.
+
+  e2e.py kill SERVER          SIGKILL during a burst (SQLite): every 201 survives
+  e2e.py scale SERVER PGURL   three servers, one PostgreSQL, which restarts under load
+                              (RESTART names a command that restarts it)
+
+Distinct recordings of one real game are made by changing the header's start time,
+which is for people, not the game (tests/tools/recording.py)."""
+import json, os, re, signal, subprocess, sys, tempfile, threading, time, urllib.error, urllib.request
+
+SRC = os.environ["KT_SOURCE_DIR"]
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(SRC, "tests/tools"))
+from recording import current
+
+GAME = open(os.path.join(SRC, "tests/replays/setup-level3.ktreplay"), "rb").read()
+DEADLINE = time.monotonic() + 240
+
+
+def variant(n):
+    """The game with its start time set to n: another file, the same play."""
+    return current(GAME, n)
+
+
+def start(server, *options):
+    p = subprocess.Popen([server, "--port", "0", "--rate", "100000", *options],
+                         stdout=subprocess.PIPE, text=True)
+    line = p.stdout.readline()
+    port = re.search(r":(\d+)/", line)
+    if not port:
+        sys.exit(f"FAIL: the server did not start: {line!r}")
+    return p, int(port.group(1))
+
+
+def post(port, body, name="e2e"):
+    request = urllib.request.Request(f"http://127.0.0.1:{port}/api/replays?name={name}", data=body,
+                                     method="POST")
+    try:
+        with urllib.request.urlopen(request, timeout=60) as r:
+            return r.status, json.load(r)
+    except urllib.error.HTTPError as e:
+        return e.code, None
+    except OSError:
+        return 0, None
+
+
+def get(port, path):
+    with urllib.request.urlopen(f"http://127.0.0.1:{port}{path}", timeout=30) as r:
+        return r.read()
+
+
+def until(condition, what):
+    while not condition():
+        if time.monotonic() > DEADLINE:
+            sys.exit(f"FAIL: {what}")
+        time.sleep(0.05)
+
+
+def burst(ports, first, count, answers):
+    """Sends `count` recordings, spread over the ports, from four threads; keeps each
+    answer's status by recording number."""
+    def send(k):
+        for n in range(first + k, first + count, 4):
+            status, body = post(ports[n % len(ports)], variant(n))
+            while status == 503 and time.monotonic() < DEADLINE:  # as a client does
+                time.sleep(0.2)
+                status, body = post(ports[n % len(ports)], variant(n))
+            answers[n] = (status, body)
+    threads = [threading.Thread(target=send, args=(k,)) for k in range(4)]
+    for t in threads:
+        t.start()
+    return threads
+
+
+def kill_test(server):
+    data = tempfile.mkdtemp()
+    p, port = start(server, "--data", data)
+    answers = {}
+    threads = burst([port], 0, 400, answers)
+    until(lambda: sum(1 for s, _ in answers.values() if s == 201) >= 5, "no submission was accepted")
+    p.send_signal(signal.SIGKILL)
+    p.wait()
+    for t in threads:
+        t.join()
+    accepted = [n for n, (s, _) in answers.items() if s == 201]
+    p, port = start(server, "--data", data)
+    try:
+        for n in accepted:
+            body = get(port, "/api/replays/" + answers[n][1]["replay"])
+            if body != variant(n):
+                sys.exit(f"FAIL: recording {n} was answered 201 but is not kept")
+        top = json.loads(get(port, "/api/scores"))["top"]
+    finally:
+        p.terminate()
+        p.wait()
+    if len(top) < len(accepted):
+        sys.exit(f"FAIL: {len(accepted)} accepted, {len(top)} entries after the kill")
+    print(f"kill: {len(accepted)} answered 201 before SIGKILL, all kept")
+
+
+def scale_test(server, address, restart):
+    servers = [start(server, "--db", address, "--data", tempfile.mkdtemp()) for _ in range(3)]
+    ports = [port for _, port in servers]
+    try:
+        answers = {}
+        threads = burst(ports, 1000, 60, answers)
+        until(lambda: len(answers) >= 20, "no answers before the restart")
+        subprocess.run(restart, shell=True, check=True)
+        for t in threads:
+            t.join()
+        statuses = sorted({s for s, _ in answers.values()})
+        accepted = [n for n, (s, _) in answers.items() if s == 201]
+        if statuses != [201] and not set(statuses) <= {201, 0}:
+            sys.exit(f"FAIL: answers {statuses}")
+        tables = [get(port, "/api/scores") for port in ports]
+        if len(set(tables)) != 1:
+            sys.exit("FAIL: the three servers show different tables")
+        shown = {e["replay"] for e in json.loads(tables[0])["top"]}
+        missing = [n for n in accepted if answers[n][1]["replay"] not in shown]
+        count = len(json.loads(tables[0])["top"])
+        if missing and count < 100:
+            sys.exit(f"FAIL: accepted recordings missing: {missing}")
+        print(f"scale: {len(accepted)} accepted over three servers, one table of {count}")
+    finally:
+        for p, _ in servers:
+            p.terminate()
+            p.wait()
+
+
+if sys.argv[1] == "kill":
+    kill_test(sys.argv[2])
+else:
+    scale_test(sys.argv[2], sys.argv[3], os.environ["RESTART"])
