@@ -72,11 +72,10 @@ export async function openGame(session, { touch = false, storage = {}, before } 
   return { page, context, errors };
 }
 
-// The canvas as one-bit pixels, row after row: 1 = black, 0 = white.
+// The picture the page shows, as one-bit pixels, row after row: 1 = black, 0 = white.
 export async function screenBits(page) {
   const text = await page.evaluate(() => {
-    const canvas = document.getElementById("screen");
-    const data = canvas.getContext("2d").getImageData(0, 0, 512, 342).data;
+    const data = ktTest.picture.getContext("2d").getImageData(0, 0, 512, 342).data;
     let bits = "";
     for (let i = 0; i < data.length; i += 4) bits += data[i] < 128 ? "1" : "0";
     return bits;
