@@ -15,13 +15,16 @@ const view = { scale: 1, box: { left: 0, top: 0, width: screenWidth, height: scr
 
 let stageDevice = null; // the stage's size in device pixels, as last measured
 
-// Device pixels of an observed element: the exact box where the browser reports it.
+// Device pixels of an observed element: the exact box where the browser reports one that
+// agrees with its CSS size times the ratio (an emulated ratio, as in a browser's device
+// mode, reports CSS pixels there), else that product rounded down.
 function devicePixels(entry) {
-  const exact = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-  if (exact) return { width: exact.inlineSize, height: exact.blockSize };
   const ratio = window.devicePixelRatio || 1;
-  return { width: Math.round(entry.contentRect.width * ratio),
-           height: Math.round(entry.contentRect.height * ratio) };
+  const width = Math.floor(entry.contentRect.width * ratio);
+  const height = Math.floor(entry.contentRect.height * ratio);
+  const exact = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+  const agrees = exact && Math.abs(exact.inlineSize - width) <= 1 && Math.abs(exact.blockSize - height) <= 1;
+  return agrees ? { width: exact.inlineSize, height: exact.blockSize } : { width, height };
 }
 
 // The picture at the stage's size, centred on whole device pixels.
@@ -57,24 +60,32 @@ function showRows(top, bottom) {
                           0, top * k, screenWidth * k, (bottom - top) * k);
 }
 
+// The stage in device pixels, now and at every change of its size. A change of the ratio
+// alone is not always reported as a change of size: observing anew measures it afresh.
+const stageObserver = new ResizeObserver((entries) => {
+  stageDevice = devicePixels(entries[entries.length - 1]);
+  layout();
+});
+
+function observeStage() {
+  stageObserver.disconnect();
+  try {
+    stageObserver.observe(stage, { box: "device-pixel-content-box" });
+  } catch {
+    stageObserver.observe(stage); // a browser without device-pixel boxes: CSS pixels times the ratio
+  }
+}
+
 // A change of the device-pixel ratio: listened for at the new ratio each time.
 function watchRatio() {
   const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
   query.addEventListener("change", () => {
     watchRatio();
-    layout();
+    observeStage();
   }, { once: true });
 }
 
 function startLayout() {
-  const observer = new ResizeObserver((entries) => {
-    stageDevice = devicePixels(entries[entries.length - 1]);
-    layout();
-  });
-  try {
-    observer.observe(stage, { box: "device-pixel-content-box" });
-  } catch {
-    observer.observe(stage); // a browser without device-pixel boxes: CSS pixels times the ratio
-  }
+  observeStage();
   watchRatio();
 }
