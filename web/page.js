@@ -27,7 +27,10 @@ const ktTest = {
   soundPeak: 0,       // the largest soundLevel since a test last set it to 0
   audio: null,        // what the audio context states: sample rate and latencies
   picture,            // the game's picture as last handed over
+  sleeps: 0,          // the game's waits begun (each one wake-up of the page)
   changeCount: () => _kt_change_count(),
+  clock: () => Module.pageClock(), // the game's clock, in milliseconds
+  audioState: () => (audio ? audio.state : "none"),
 };
 window.ktTest = ktTest;
 

@@ -9,11 +9,13 @@ let timeAway = 0;     // milliseconds away before that
 let frozen = false;
 let wakeOnReturn = null; // the game's wait, ended when the page is shown again
 
-// Milliseconds, monotonic, standing still while away.
-Module.pageClock = () => (awaySince ?? performance.now()) - timeAway;
+// Milliseconds, monotonic, standing still while away. (No "??" in the page's modules:
+// emscripten's minifier drops its parentheses.)
+Module.pageClock = () => (awaySince === null ? performance.now() : awaySince) - timeAway;
 
 // Resolves after `ms`, or, while away, once the page is back.
 Module.pageSleep = (ms) => new Promise((done) => {
+  ktTest.sleeps++;
   if (awaySince === null) setTimeout(done, ms);
   else wakeOnReturn = done;
 });

@@ -17,7 +17,7 @@ export const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 export const width = 512;
 export const height = 342;
 
-function chromiumPath() {
+export function chromiumPath() {
   if (process.env.KT_CHROMIUM) return process.env.KT_CHROMIUM;
   for (const name of ["chromium", "chromium-browser"]) {
     try {
