@@ -146,6 +146,37 @@ describe("the page around the game", { concurrency: true }, () => {
     assert.deepEqual(errors, []);
   });
 
+  test("a click on a button counts where it was released, when the pointer moves on at once",
+       async () => {
+    const cases = [
+      { name: "Setup", at: [56, 329], shows: "the setup dialog",
+        test: (bits) => differences(bits, goldenBits("d1-setup.png"), 75, 195) === 0 },
+      { name: "1 Player", at: onePlayerButton, shows: "the wave",
+        test: (bits) => whiteIn(bits, centreAmmo) > 0 },
+    ];
+    for (const c of cases) {
+      const { page, errors } = await openGame(session);
+      await clickAt(page, ...noticePoint);
+      await waitForScreen(page, "the title", (bits) => whiteIn(bits, centreAmmo) === 0, 10);
+      await frames(page, 30); // the buttons are drawn
+      // Press, release and move away within one of the page's tasks: all before the
+      // game's next tick.
+      await page.evaluate(([h, v]) => {
+        const box = document.getElementById("screen").getBoundingClientRect();
+        const at = (x, y) => ({ clientX: box.left + ((x + 0.5) * box.width) / 512,
+                                clientY: box.top + ((y + 0.5) * box.height) / 342,
+                                pointerId: 1, pointerType: "mouse", isPrimary: true, bubbles: true });
+        const canvas = document.getElementById("screen");
+        canvas.dispatchEvent(new PointerEvent("pointerdown", { ...at(h, v), button: 0, buttons: 1 }));
+        window.dispatchEvent(new PointerEvent("pointerup", { ...at(h, v), button: 0, buttons: 0 }));
+        window.dispatchEvent(new PointerEvent("pointermove", { ...at(h, 200), button: -1, buttons: 0 }));
+      }, c.at);
+      await waitForScreen(page, `${c.shows} after ${c.name}`, c.test, 10);
+      assert.deepEqual(errors, [], c.name);
+      await page.context().close();
+    }
+  });
+
   test("a damaged score table is offered as a download and replaced by a fresh one", async () => {
     const damaged = "this is not a table!";
     const { page, errors } = await openGame(session, { storage: { "Kiv Tesmarok/KTscores": damaged } });
