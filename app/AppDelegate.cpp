@@ -223,6 +223,7 @@ AppDelegate::Clock::time_point AppDelegate::tickAfter(Clock::time_point origin,
 // and Esc or q to stop.
 void AppDelegate::dispatch(const SDL_Event& event) {
     testAids->pressed(event);
+    if (event.type == SDL_WINDOWEVENT) awayOrBack(event.window.event);
     if (event.type == SDL_QUIT)
         running = false;
     else if (event.type == SDL_KEYDOWN && command(event.key))
@@ -256,6 +257,19 @@ void AppDelegate::replayFrom(double seconds) {
     execv("/proc/self/exe", const_cast<char* const*>(args));
     std::fprintf(stderr, "kiv-tesmarok: cannot start the replay again: %s\n", std::strerror(errno));
     std::_Exit(1);
+}
+
+// A minimised window: the player is not there, so the game and its sound stop where
+// they are until the window is back.
+void AppDelegate::awayOrBack(uint8_t windowEvent) {
+    const bool away =
+        windowEvent == SDL_WINDOWEVENT_MINIMIZED || windowEvent == SDL_WINDOWEVENT_HIDDEN;
+    const bool back = windowEvent == SDL_WINDOWEVENT_RESTORED ||
+                      windowEvent == SDL_WINDOWEVENT_SHOWN ||
+                      windowEvent == SDL_WINDOWEVENT_MAXIMIZED;
+    if (!away && !back) return;
+    host->setAway(away);
+    if (sound) sound->pause(away);
 }
 
 // The game thread may be anywhere in the game: nothing it uses is destroyed, and the

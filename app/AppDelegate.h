@@ -72,6 +72,8 @@ private:
     void loop();
     void takeEvents();
     void dispatch(const SDL_Event& event);
+    // The window minimised or hidden (the game stops), or back (it goes on).
+    void awayOrBack(uint8_t windowEvent);
     [[noreturn]] void finish();
     // The program's own keys, which never reach the game; true when the key was one.
     bool command(const SDL_KeyboardEvent& key);

@@ -1,11 +1,14 @@
 // AppHost.h — the desktop host bridge: the MacHost the game thread calls, on the input
 // state the user-interface thread feeds from the window (InputHost, under its lock).
-// The clock, files and settings need no lock of ours.
+// Files and settings need no lock of ours; the clock's time away has one of its own.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <optional>
 
 #include "Preferences.h"
 #include "host/InputHost.h"
@@ -21,6 +24,11 @@ public:
 
     // Raised by beep(); the audio output takes it and sounds the alert tone.
     std::atomic<bool>& alertRequest() { return alertRequested; }
+
+    // The window minimised (away) or back, from the user-interface thread: while away the
+    // game's clock stands still and its waits last until the window is back, so the game
+    // goes on from the tick it left and the player misses nothing.
+    void setAway(bool away);
 
     // --- MacHost, from the game thread ---
     double now() override;
@@ -41,4 +49,9 @@ private:
     Preferences& preferences;
     std::atomic<bool> alertRequested{false};
     std::function<void()> idleProbe;
+
+    std::mutex awayLock; // guards the three below, alone
+    std::condition_variable back;
+    std::optional<double> awaySince; // uptime when the window went away
+    double timeAway = 0.0;           // seconds away before that
 };
