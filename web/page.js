@@ -31,6 +31,7 @@ const ktTest = {
   changeCount: () => _kt_change_count(),
   clock: () => Module.pageClock(), // the game's clock, in milliseconds
   audioState: () => (audio ? audio.state : "none"),
+  cursor: () => { const at = _kt_cursor(); return [at % 1024, Math.floor(at / 1024)]; },
 };
 window.ktTest = ktTest;
 
@@ -207,5 +208,6 @@ Module.onRuntimeInitialized = () => {
   startLayout();
   listen();
   startLifecycle();
+  startGamepads();
   canvas.focus();
 };
