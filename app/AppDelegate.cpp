@@ -134,6 +134,9 @@ void AppDelegate::startUp() {
     tickOrigin = Clock::now();
     toolbox = std::make_unique<Toolbox>(gameHost(), screen);
     view = std::make_unique<ScreenView>(screen, *host, window);
+    // Without a controller subsystem the keys still aim.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    aim = std::make_unique<AimInput>(*host);
     if (watch) view->drawCursorAlways();
     setZoom(zoom);
     SDL_RaiseWindow(window);
@@ -191,6 +194,7 @@ void AppDelegate::loop() {
         }
         std::this_thread::sleep_until(tick + drawDelay);
         if (!moving) takeEvents();
+        if (aim->tick()) view->showCursor();
         moving = view->tick();
         if (moving) testAids->presented(view->shown());
         testAids->run(Clock::now(), *view);
@@ -228,9 +232,10 @@ void AppDelegate::dispatch(const SDL_Event& event) {
         running = false;
     else if (event.type == SDL_KEYDOWN && command(event.key))
         return;
-    else if (!watch || !ReplayWatch::isPlayerInput(event))
+    else if (!watch || !ReplayWatch::isPlayerInput(event)) {
+        if (aim->handle(event)) view->showCursor();
         view->handle(event);
-    else if (view->closesAbout(event)) // the click or Esc that closes About goes no further
+    } else if (view->closesAbout(event)) // the click or Esc that closes About goes no further
         return;
     else if (const auto control = ReplayWatch::controlFor(event))
         watchControl(*control);

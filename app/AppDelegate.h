@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "AimInput.h"
 #include "AppHost.h"
 #include "Preferences.h"
 #include "ProgramEntry.h"
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<ReplayWatch> watch;
     SDL_Window* window = nullptr;
     std::unique_ptr<ScreenView> view;
+    std::unique_ptr<AimInput> aim; // the arrow keys, F and game controllers
     std::unique_ptr<SoundPlayer> sound;
     bool running = true;
     Clock::time_point tickOrigin; // where the toolbox's tick 0 began
