@@ -109,6 +109,8 @@ describe("a game in the page", { concurrency: true }, () => {
       const prevented = await page.evaluate(({ kept, ...init }) => {
         const event = new KeyboardEvent("keydown", { ...init, bubbles: true, cancelable: true });
         document.getElementById("screen").dispatchEvent(event);
+        // A key pressed is let go again (a held arrow would go on aiming).
+        document.getElementById("screen").dispatchEvent(new KeyboardEvent("keyup", { ...init, bubbles: true }));
         return event.defaultPrevented;
       }, c);
       assert.equal(prevented, c.kept, `${c.key} ${c.code}`);
