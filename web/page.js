@@ -199,7 +199,7 @@ Module.gameEnded = () => {
   ended = true;
   stopSound();
   document.getElementById("stage").hidden = true;
-  controls.hidden = true;
+  endControls();
   document.getElementById("ended").hidden = false;
   document.getElementById("again").focus();
 };

@@ -3,20 +3,22 @@
 // sound, volume) send the game's keys, so they act exactly as the keys do; the view's
 // group offers fullscreen where the browser has it. More groups are added the same way:
 //
-//   const group = controlGroup("replay", "Recording");
-//   controlButton(group, "Save", "Save the recording of this game", () => ...);
+//   const group = controlGroup("replay", "Recording", true);
+//   controlButton(group, "Download recording", "Download the last game's recording", download);
 //
 // A control never keeps the focus after use, so the game's keys go on reaching the game.
 
 const controls = document.getElementById("controls");
 
-// A named group of controls (made once, in the order of the first calls).
-function controlGroup(name, label) {
+// A named group of controls (made once, in the order of the first calls); one that
+// `outlivesGame` stays when the game has ended, the others go with it.
+function controlGroup(name, label, outlivesGame = false) {
   let group = controls.querySelector(`.group[data-group="${name}"]`);
   if (group) return group;
   group = document.createElement("div");
   group.className = "group";
   group.dataset.group = name;
+  if (outlivesGame) group.dataset.outlivesGame = "";
   group.setAttribute("role", "group");
   group.setAttribute("aria-label", label);
   controls.append(group);
@@ -85,6 +87,16 @@ function fullscreenControl(group) {
   document.addEventListener("fullscreenchange", () => {
     button.setAttribute("aria-pressed", document.fullscreenElement ? "true" : "false");
   });
+}
+
+// The game has ended: only the groups that outlive it stay, and the strip with them.
+function endControls() {
+  let left = 0;
+  for (const group of controls.querySelectorAll(".group")) {
+    group.hidden = !("outlivesGame" in group.dataset);
+    if (!group.hidden) left++;
+  }
+  controls.hidden = left === 0;
 }
 
 function startControls() {
