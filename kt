@@ -77,13 +77,18 @@ web_modules() {
     (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >/dev/null)
 }
 
-# build/web: index.html, index.js and index.wasm, nothing else.
+# build/web: the page and the files it loads (web/CMakeLists.txt lists them), nothing else.
+# Its icons are the desktop's, drawn by the native build's IconGen.
 web_build() {
+    need_packages "${BUILD_PACKAGES[@]}"
+    [ -f build/release/CMakeCache.txt ] || cmake --preset release >/dev/null
+    cmake --build --preset release --target kt_icons -j "$(jobs)" >/dev/null
     web_modules
     # Emscripten's JavaScript tools load Debian's acorn, also under a node of another origin.
     export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
     [ -f build/web-cmake/CMakeCache.txt ] ||
-        emcmake cmake -S web -B build/web-cmake -DKT_WEB_OUTPUT="$PWD/build/web" >/dev/null
+        emcmake cmake -S web -B build/web-cmake -DKT_WEB_OUTPUT="$PWD/build/web" \
+            -DKT_WEB_ICONS="$PWD/build/release/icons" >/dev/null
     cmake --build build/web-cmake -j "$(jobs)" >/dev/null
 }
 

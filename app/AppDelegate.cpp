@@ -155,6 +155,9 @@ void AppDelegate::startUp() {
     tickOrigin = Clock::now();
     toolbox = std::make_unique<Toolbox>(gameHost(), screen);
     view = std::make_unique<ScreenView>(screen, *host, window);
+    // Without a controller subsystem the keys still aim.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    aim = std::make_unique<AimInput>(*host);
     if (watch) view->drawCursorAlways();
     // A stored zoom the display cannot hold is shown smaller but stays stored.
     setZoom(zoom, zoom == stored || !(stored == 1 || stored == 2));
@@ -226,6 +229,7 @@ void AppDelegate::loop() {
         }
         std::this_thread::sleep_until(tick + drawDelay);
         if (!moving) takeEvents();
+        if (aim->tick()) view->showCursor();
         moving = view->tick();
         if (moving) testAids->presented(view->shown());
         testAids->run(Clock::now(), *view);
@@ -275,13 +279,15 @@ AppDelegate::Clock::time_point AppDelegate::tickAfter(Clock::time_point origin,
 // and Esc or q to stop.
 void AppDelegate::dispatch(const SDL_Event& event) {
     testAids->pressed(event);
+    if (event.type == SDL_WINDOWEVENT) awayOrBack(event.window.event);
     if (event.type == SDL_QUIT)
         running = false;
     else if (event.type == SDL_KEYDOWN && command(event.key))
         view->commandTaken();
-    else if (!watch || !ReplayWatch::isPlayerInput(event))
+    else if (!watch || !ReplayWatch::isPlayerInput(event)) {
+        if (aim->handle(event)) view->showCursor();
         view->handle(event);
-    else if (view->closesAbout(event)) // the click or Esc that closes About goes no further
+    } else if (view->closesAbout(event)) // the click or Esc that closes About goes no further
         return;
     else if (const auto control = ReplayWatch::controlFor(event))
         watchControl(*control);
@@ -308,6 +314,19 @@ void AppDelegate::replayFrom(double seconds) {
     execv("/proc/self/exe", const_cast<char* const*>(args));
     std::fprintf(stderr, "kiv-tesmarok: cannot start the replay again: %s\n", std::strerror(errno));
     std::_Exit(1);
+}
+
+// A minimised window: the player is not there, so the game and its sound stop where
+// they are until the window is back.
+void AppDelegate::awayOrBack(uint8_t windowEvent) {
+    const bool away =
+        windowEvent == SDL_WINDOWEVENT_MINIMIZED || windowEvent == SDL_WINDOWEVENT_HIDDEN;
+    const bool back = windowEvent == SDL_WINDOWEVENT_RESTORED ||
+                      windowEvent == SDL_WINDOWEVENT_SHOWN ||
+                      windowEvent == SDL_WINDOWEVENT_MAXIMIZED;
+    if (!away && !back) return;
+    host->setAway(away);
+    if (sound) sound->pause(away);
 }
 
 // The game thread may be anywhere in the game: nothing it uses is destroyed, and the

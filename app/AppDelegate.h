@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "AimInput.h"
 #include "AppHost.h"
 #include "Preferences.h"
 #include "ProgramEntry.h"
@@ -82,6 +83,8 @@ private:
     void loop();
     void takeEvents();
     void dispatch(const SDL_Event& event);
+    // The window minimised or hidden (the game stops), or back (it goes on).
+    void awayOrBack(uint8_t windowEvent);
     [[noreturn]] void finish();
     // The program's own keys, which never reach the game; true when the key was one.
     bool command(const SDL_KeyboardEvent& key);
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<ReplayWatch> watch;
     SDL_Window* window = nullptr;
     std::unique_ptr<ScreenView> view;
+    std::unique_ptr<AimInput> aim; // the arrow keys, F and game controllers
     std::unique_ptr<SoundPlayer> sound;
     bool running = true;
     Clock::time_point tickOrigin; // where the toolbox's tick 0 began

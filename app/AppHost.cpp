@@ -1,5 +1,6 @@
-// AppHost.cpp — the desktop MacHost: a real clock, a 1 ms wait, files in the per-user
-// data directory (or in memory), the volume in the preferences.
+// AppHost.cpp — the desktop MacHost: a real clock that stands still while the window is
+// minimised, a 1 ms wait, files in the per-user data directory (or in memory), the volume
+// in the preferences.
 #include "AppHost.h"
 
 #include <SDL.h>
@@ -17,11 +18,34 @@ AppHost::AppHost(std::optional<std::filesystem::path> directory_, Preferences& p
     if (directory) lock.emplace(*directory / ".lock");
 }
 
-double AppHost::now() { return uptimeSeconds(); }
+// The uptime less the time the window was away.
+double AppHost::now() {
+    std::lock_guard<std::mutex> guard(awayLock);
+    return awaySince.value_or(uptimeSeconds()) - timeAway;
+}
 
+// While away the game thread sleeps until the window is back, without waking.
 void AppHost::idle() {
     if (idleProbe) idleProbe();
+    {
+        std::unique_lock<std::mutex> guard(awayLock);
+        back.wait(guard, [this] { return !awaySince; });
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void AppHost::setAway(bool away) {
+    {
+        std::lock_guard<std::mutex> guard(awayLock);
+        if (away == awaySince.has_value()) return;
+        if (away) {
+            awaySince = uptimeSeconds();
+        } else {
+            timeAway += uptimeSeconds() - *awaySince;
+            awaySince.reset();
+        }
+    }
+    back.notify_all();
 }
 
 int64_t AppHost::soundVolume() {

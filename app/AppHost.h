@@ -1,14 +1,16 @@
 // AppHost.h — the desktop host bridge: the MacHost the game thread calls, on the input
 // state the user-interface thread feeds from the window (InputHost, under its lock).
-// The clock and settings need no lock of ours; the files are written one process at a
-// time (the data directory's lock), each write merged with what another run of the
-// game wrote since this one last looked.
+// Settings need no lock of ours and the clock's time away has one of its own; the files
+// are written one process at a time (the data directory's lock), each write merged with
+// what another run of the game wrote since this one last looked.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,11 @@ public:
 
     // Raised by beep(); the audio output takes it and sounds the alert tone.
     std::atomic<bool>& alertRequest() { return alertRequested; }
+
+    // The window minimised (away) or back, from the user-interface thread: while away the
+    // game's clock stands still and its waits last until the window is back, so the game
+    // goes on from the tick it left and the player misses nothing.
+    void setAway(bool away);
 
     // --- MacHost, from the game thread ---
     double now() override;
@@ -63,4 +70,9 @@ private:
     FileMerge merge;
     std::atomic<bool> alertRequested{false};
     std::function<void()> idleProbe;
+
+    std::mutex awayLock; // guards the three below, alone
+    std::condition_variable back;
+    std::optional<double> awaySince; // uptime when the window went away
+    double timeAway = 0.0;           // seconds away before that
 };

@@ -48,6 +48,9 @@ bool ReplayWatch::isPlayerInput(const SDL_Event& event) {
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
     case SDL_TEXTEDITING:
+    case SDL_CONTROLLERAXISMOTION: // a game controller aims as the mouse does
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
         return true;
     default:
         return false;

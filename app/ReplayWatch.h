@@ -29,7 +29,8 @@ public:
     // The viewer stopped the replay before its end: "status=stopped".
     void stop();
 
-    // The window's mouse, key and text input, which belongs to the player, not the game.
+    // The window's mouse, key and text input and a game controller's moves and buttons,
+    // which belong to the player, not the game.
     static bool isPlayerInput(const SDL_Event& event);
     // Esc or q, without modifiers: the player ends the replay.
     static bool endsReplay(const SDL_Event& event);

@@ -40,6 +40,12 @@ public:
     void invalidate() { composer.invalidate(); }
     // The cursor is drawn also while the mouse is away (a watched replay moves it).
     void drawCursorAlways() { cursorAlways = true; }
+    // The cursor is drawn from now until the mouse leaves the window (keys or a
+    // controller aimed it).
+    void showCursor() {
+        mouseInside = true;
+        invalidate();
+    }
     // The About box over the picture until a click or Esc closes it; the game and the
     // loop go on underneath. The lines must outlive the box.
     void showAbout(std::span<const std::string_view> lines);

@@ -48,6 +48,10 @@ SoundPlayer::SoundPlayer(FTSound& sound_, std::atomic<bool>& alertRequest_, cons
     SDL_PauseAudioDevice(device, 0);
 }
 
+void SoundPlayer::pause(bool paused) {
+    if (device != 0) SDL_PauseAudioDevice(device, paused ? 1 : 0);
+}
+
 // Mono float at the device's own rate; SDL converts if the device wants another format.
 void SoundPlayer::open() {
     SDL_AudioSpec want{};

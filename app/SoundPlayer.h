@@ -49,6 +49,8 @@ public:
     SoundPlayer& operator=(const SoundPlayer&) = delete;
 
     bool playing() const { return device != 0; }
+    // Stops the output where it is (the window is minimised), or lets it go on.
+    void pause(bool paused);
     int64_t sampleRate() const { return rate; }
 
 private:

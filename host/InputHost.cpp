@@ -1,11 +1,13 @@
 // InputHost.cpp — the input state under its one lock.
 #include "host/InputHost.h"
 
+#include <algorithm>
 #include <utility>
 
 void InputHost::mouseDown(Point p) {
     std::lock_guard<std::mutex> guard(lock);
     mousePosition = p;
+    release.reset(); // a new press: the last release has had its say
     down = true;
     clickPending = true;
     events.push_back(HostEvent::mouseDown(p));
@@ -24,6 +26,7 @@ void InputHost::mouseMoved(Point p) {
 void InputHost::mouseUp(Point p) {
     std::lock_guard<std::mutex> guard(lock);
     mousePosition = p;
+    release = p;
     down = false;
 }
 
@@ -46,8 +49,15 @@ void InputHost::flushEvents() {
     clickPending = false;
 }
 
+// The release's place goes to the first reading after the game has taken the press from
+// the queue (the game tracks a press it has seen; what it reads before that, such as
+// the pointer for the cursor's shape, is the pointer as it is).
 MouseState InputHost::mouse() {
     std::lock_guard<std::mutex> guard(lock);
+    const bool pressQueued = std::any_of(events.begin(), events.end(), [](const HostEvent& e) {
+        return e.kind == HostEvent::Kind::mouseDown;
+    });
+    if (release && !pressQueued) return MouseState{*std::exchange(release, std::nullopt), down};
     return MouseState{mousePosition, down};
 }
 

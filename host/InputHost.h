@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "toolbox/MacHost.h"
 
@@ -19,7 +20,10 @@ public:
     void mouseDown(Point p);
     void keyDown(uint8_t key);
     void mouseMoved(Point p);
-    // A release: moves the mouse there and lets the button go; nothing is queued.
+    // A release: moves the mouse there and lets the button go; nothing is queued. Once
+    // the game has taken the press, its next reading of the mouse gets the release's
+    // place even when the pointer has moved on since (a press counts where it was
+    // released).
     void mouseUp(Point p);
 
     // What the window draws: the cursor the game asked for and the unclipped mouse.
@@ -43,6 +47,7 @@ private:
     Point mousePosition{256, 170}; // screen coordinates, not clipped
     bool down = false;             // the button is held now
     bool clickPending = false;     // a press since the game last took one
+    std::optional<Point> release;  // where the button went up, until the game reads it
     CursorKind cursor = CursorKind::arrow;
     Rect pin{0, 0, 511, 341}; // inclusive bottom and right
 };

@@ -29,14 +29,27 @@ EM_JS(void, unlockStorage, (), { Module.storageUnlock(); });
 
 // The page's own words replace the picture.
 EM_JS(void, announceEnd, (), { Module.gameEnded(); });
+
+// The page's clock and wait (lifecycle.js): the clock stands still while the page is away
+// (hidden or frozen), and a wait begun while away lasts until the page is back, with no
+// timer meanwhile. The game goes on as a callback of the page's, as emscripten_sleep's
+// does, so that the end of the program (quit) unwinds quietly.
+EM_JS(double, pageClock, (), { return Module.pageClock(); });
+EM_JS(void, pageSleep, (unsigned milliseconds), {
+    Asyncify.handleSleep(function(wakeUp) {
+        Module.pageSleep(milliseconds).then(function() { callUserCallback(wakeUp); });
+    });
+});
 } // namespace
 
 bool WebHost::takeAlert() { return std::exchange(alertRequested, false); }
 
-// performance.now(): monotonic, in milliseconds.
-double WebHost::now() { return emscripten_get_now() / 1000.0; }
+// performance.now() less the time the page was away: monotonic, in milliseconds. The
+// game goes on from the tick it left, as if the page had never gone.
+double WebHost::now() { return pageClock() / 1000.0; }
 
-// The browser runs its timers, input and sound meanwhile. The toolbox counts ticks of
+// The browser runs its timers, input and sound meanwhile (and, while the page is away,
+// nothing of the game's until it is back). The toolbox counts ticks of
 // 1/60 s from its first reading of the clock, made as it is built, just after us:
 // sleeping to just past the next tick wakes the game once a tick, not every 4 ms (the
 // browser's shortest repeated wait).
@@ -48,7 +61,7 @@ void WebHost::idle() {
         tickHook();
     }
     const double untilNext = TickClock::untilNextTick(elapsed);
-    emscripten_sleep(static_cast<unsigned>(std::ceil(untilNext * 1000.0)) + 1);
+    pageSleep(static_cast<unsigned>(std::ceil(untilNext * 1000.0)) + 1);
 }
 
 int64_t WebHost::soundVolume() {

@@ -1,7 +1,7 @@
 // WebMain.cpp — the page's program: builds the screen, the toolbox and the game, runs the
 // game as the program's main loop, hands the page (page.js) the picture once a tick when
 // it changed, and gives the page the entry points it calls between the game's waits:
-// input, the screenshot, the sound.
+// input (aiming without a mouse too), the screenshot, the sound.
 #include <emscripten.h>
 
 #include <array>
@@ -16,6 +16,7 @@
 #include "WebKeys.h"
 #include "WebReplay.h"
 #include "game/Game.h"
+#include "host/Aiming.h"
 #include "host/AlertTone.h"
 #include "host/PictureComposer.h"
 #include "host/ScreenPicture.h"
@@ -32,8 +33,9 @@ Screen screen;
 FTSound* sound = nullptr;
 
 PictureComposer composer{screen};
-bool mouseInside = false;                                      // the cursor is drawn only then
-Screen::Bits shown{};                                          // the picture on the canvas
+std::unique_ptr<Aiming> aiming; // the cross-hair without a mouse, stepped once a tick
+bool mouseInside = false;       // the cursor is drawn only then
+Screen::Bits shown{};           // the picture on the canvas
 std::array<uint32_t, Screen::width * Screen::height> pixels{}; // RGBA bytes, as ImageData
 bool shownOnce = false; // until then the canvas is blank and every row is drawn
 
@@ -62,10 +64,12 @@ std::pair<int, int> changedRows(const Screen::Bits& a, const Screen::Bits& b) {
     return {static_cast<int>(top), static_cast<int>(bottom)};
 }
 
-// Once a tick: the picture, cursor included, when it differs from the one shown. Driven
-// by the game's own waits, so an unchanged screen costs the page no frame callbacks;
-// only the rows that changed are put on the canvas.
+// Once a tick: the cross-hair moved by what aims it, then the picture, cursor included,
+// when it differs from the one shown. Driven by the game's own waits, so an unchanged
+// screen costs the page no frame callbacks; only the rows that changed are put on the
+// canvas.
 void present() {
+    if (aiming->step()) mouseInside = true; // the cross-hair moved by keys or a stick is drawn
     const InputHost::CursorState cursor = host->cursorState();
     if (!composer.due(cursor)) return;
     const Screen::Bits& bits = composer.compose(mouseInside ? std::optional(cursor) : std::nullopt);
@@ -112,11 +116,29 @@ EMSCRIPTEN_KEEPALIVE int kt_key(const char* key, const char* code) {
 // The frame buffer as it is, without the cursor (the screenshot).
 EMSCRIPTEN_KEEPALIVE uint32_t* kt_screen() { return expand(composer.compose(std::nullopt)); }
 
+// Where the cross-hair or the arrow is drawn, v × 1024 + h (the page's tests ask).
+EMSCRIPTEN_KEEPALIVE int kt_cursor() {
+    const InputHost::CursorState cursor = host->cursorState();
+    const Point p = clampToPin(cursor.mouse, cursor.pin);
+    return static_cast<int>(p.v * 1024 + p.h);
+}
+
 EMSCRIPTEN_KEEPALIVE double kt_change_count() { return static_cast<double>(screen.changeCount()); }
 
-// The largest whole scale of the screen that fits a width and height (at least 1).
-EMSCRIPTEN_KEEPALIVE int kt_fit_scale(int width, int height) {
-    return static_cast<int>(fitLayout(width, height).scale);
+// Aiming without a mouse: a direction (0 left, 1 right, 2 up, 3 down) held or let go, a
+// stick's tilt (-1 to 1 each way), a shot at the cross-hair.
+EMSCRIPTEN_KEEPALIVE void kt_aim_hold(int direction, int held) {
+    if (WebReplay::watching()) return; // the player's aim reaches nobody
+    aiming->hold(static_cast<Aiming::Direction>(direction & 3), held != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void kt_aim_tilt(double x, double y) {
+    if (!WebReplay::watching()) aiming->tilt(x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void kt_aim_fire() {
+    if (WebReplay::watching()) return;
+    if (aiming->fire()) mouseInside = true;
 }
 
 // The next `count` samples at `rate`, the alert tone mixed in; the buffer stays valid
@@ -153,6 +175,7 @@ std::shared_ptr<MacHost> recorded(std::shared_ptr<WebHost> web, const Screen& sc
 int main() {
     host = std::make_shared<WebHost>();
     std::shared_ptr<MacHost> watched = WebReplay::start(host, screen);
+    aiming = std::make_unique<Aiming>(*host);
     static Toolbox toolbox(watched ? watched : recorded(host, screen), screen);
     mouseInside = watched != nullptr;
     sound = &toolbox.sound();

@@ -1,18 +1,23 @@
-// page.js — the page's side of the web host, run inside emscripten's module (--post-js):
-// the canvas at the largest whole scale that fits, the picture the host hands over,
-// pointer and key input, the sound through WebAudio, the F12 screenshot and the page
-// shown when the game has ended. `window.ktTest` exposes counters for the tests only.
+// page.js — the page's side of the web host, run inside emscripten's module (--post-js,
+// first of the page's modules in web/page/): the picture the host hands over, pointer and
+// key input, the F12 screenshot and the page shown when the game has ended. Its topics of
+// their own are in web/page/: the layout, the control strip, text entry, the sound, the
+// page's clock while hidden, loading, storage kept aside, gamepads and offline use.
+// `window.ktTest` exposes counters for the tests only.
 
 const canvas = document.getElementById("screen");
-const context = canvas.getContext("2d");
 const screenWidth = 512;
 const screenHeight = 342;
-const soundFrames = 1024; // per audio callback, about 21 ms at 48 kHz
+
+// The game's picture, one canvas pixel per game pixel; the layout scales it onto the
+// screen's canvas.
+const picture = document.createElement("canvas");
+picture.width = screenWidth;
+picture.height = screenHeight;
+const context = picture.getContext("2d");
 
 let ended = false;
-let audio = null; // the AudioContext, made by the first click or key
 let screenshots = 0;
-let box = canvas.getBoundingClientRect(); // the canvas' place on the page, set by layout()
 
 const ktTest = {
   draws: 0,           // canvas updates
@@ -21,21 +26,14 @@ const ktTest = {
   soundLevel: 0,      // root mean square of the latest sound buffer
   soundPeak: 0,       // the largest soundLevel since a test last set it to 0
   audio: null,        // what the audio context states: sample rate and latencies
+  picture,            // the game's picture as last handed over
+  sleeps: 0,          // the game's waits begun (each one wake-up of the page)
   changeCount: () => _kt_change_count(),
+  clock: () => Module.pageClock(), // the game's clock, in milliseconds
+  audioState: () => (audio ? audio.state : "none"),
+  cursor: () => { const at = _kt_cursor(); return [at % 1024, Math.floor(at / 1024)]; },
 };
 window.ktTest = ktTest;
-
-// The largest whole multiple of the screen in device pixels, so that each screen pixel
-// is a block of whole device pixels; at least 1.
-function layout() {
-  const ratio = window.devicePixelRatio || 1;
-  const scale = _kt_fit_scale(Math.floor(window.innerWidth * ratio),
-                              Math.floor(window.innerHeight * ratio));
-  canvas.style.width = (screenWidth * scale) / ratio + "px";
-  canvas.style.height = (screenHeight * scale) / ratio + "px";
-  box = canvas.getBoundingClientRect();
-  return scale;
-}
 
 function imageAt(pixels) {
   const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, screenWidth * screenHeight * 4);
@@ -46,6 +44,8 @@ function imageAt(pixels) {
 Module.showPicture = (pixels, top, bottom) => {
   if (ended) return;
   context.putImageData(imageAt(pixels), 0, 0, 0, top, screenWidth, bottom - top);
+  showRows(top, bottom);
+  pageStarted();
   ktTest.draws++;
   ktTest.drawTimes.push(performance.now());
   if (ktTest.drawTimes.length > 10000) ktTest.drawTimes.splice(0, 5000);
@@ -54,6 +54,7 @@ Module.showPicture = (pixels, top, bottom) => {
 // A screen point, not clipped: the mouse may be anywhere on the page. The canvas' place
 // is read once per layout, not for each of the mouse's many moves.
 function screenPoint(event) {
+  const box = view.box;
   return [Math.floor(((event.clientX - box.left) * screenWidth) / box.width),
           Math.floor(((event.clientY - box.top) * screenHeight) / box.height)];
 }
@@ -62,33 +63,10 @@ function pointer(kind, event) {
   if (!ended) _kt_pointer(kind, ...screenPoint(event));
 }
 
-// Browsers let a page sound only after a gesture; the notice screen asks for a click.
-function startSound() {
-  if (audio || ended) return;
-  const Context = window.AudioContext || window.webkitAudioContext;
-  if (!Context) return;
-  audio = new Context();
-  const node = audio.createScriptProcessor(soundFrames, 0, 1);
-  node.onaudioprocess = (event) => {
-    if (ended) return;
-    const out = event.outputBuffer.getChannelData(0);
-    const samples = _kt_render(out.length, audio.sampleRate) >> 2;
-    out.set(HEAPF32.subarray(samples, samples + out.length));
-    let sum = 0;
-    for (let i = 0; i < out.length; i++) sum += out[i] * out[i];
-    ktTest.soundFrames += out.length;
-    ktTest.soundLevel = Math.sqrt(sum / out.length);
-    ktTest.soundPeak = Math.max(ktTest.soundPeak, ktTest.soundLevel);
-  };
-  node.connect(audio.destination);
-  audio.resume();
-  ktTest.audio = { sampleRate: audio.sampleRate, baseLatency: audio.baseLatency,
-                   outputLatency: audio.outputLatency };
-}
-
-// The frame buffer without the cursor, at the scale shown, by the browser's encoder.
+// The frame buffer without the cursor, at the scale shown (at least the game's own
+// size), by the browser's encoder.
 function saveScreenshot() {
-  const scale = layout();
+  const scale = Math.max(1, Math.floor(view.scale));
   const picture = document.createElement("canvas");
   picture.width = screenWidth * scale;
   picture.height = screenHeight * scale;
@@ -111,8 +89,21 @@ function saveScreenshot() {
   }, "image/png");
 }
 
+// A key the browser keeps for itself: its shortcuts (Ctrl, Cmd), and Alt with a key
+// that types nothing (Alt+Left goes back). Alt or AltGr with a character is text (the
+// @ and € of many layouts, the Mac's Option characters), which the game takes.
+function browserKey(event) {
+  if (event.metaKey) return true;
+  const typesText = [...event.key].length === 1;
+  if (event.getModifierState && event.getModifierState("AltGraph")) return !typesText;
+  if (event.ctrlKey) return true;
+  return event.altKey && !typesText;
+}
+
+// Keys are the game's wherever the focus is on the page (a click on the margin moves it
+// to the body), except in the page's own text field, which hands them over itself.
 function keyDown(event) {
-  if (ended || event.ctrlKey || event.metaKey || event.altKey) return; // the browser's
+  if (ended || event.isComposing || browserKey(event) || event.target === typing) return;
   startSound();
   if (event.key === "F12") {
     event.preventDefault();
@@ -143,7 +134,7 @@ function listen() {
   canvas.addEventListener("pointerdown", (event) => {
     if (event.button !== 0) return;
     event.preventDefault();
-    canvas.focus();
+    if (document.activeElement !== typing) canvas.focus();
     canvas.setPointerCapture(event.pointerId);
     startSound();
     // A tap moves the cross-hair to the finger first, then clicks there.
@@ -163,22 +154,30 @@ function listen() {
   canvas.addEventListener("pointerleave", (event) => {
     if (event.pointerType !== "touch") _kt_pointer_inside(0);
   });
-  canvas.addEventListener("keydown", keyDown);
+  window.addEventListener("keydown", keyDown);
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
-  window.addEventListener("resize", layout);
   document.getElementById("again").addEventListener("click", () => location.reload());
 }
 
 // The host's files in local storage, in base64 (the storage holds text). The length of
-// a file, -1 when there is none, -2 when the storage is refused or the text is not ours;
+// a file, -1 when there is none, -2 when the storage is refused or the text is not ours
+// (kept aside by storage.js);
 // a write to storage that is refused or full answers false, as a failed file does.
 Module.storageLength = (key) => {
+  let text = null;
   try {
-    const text = localStorage.getItem(key);
-    return text === null ? -1 : atob(text).length;
+    text = localStorage.getItem(key);
   } catch {
     return -2;
   }
+  if (text === null) return -1;
+  let length = 0;
+  try {
+    length = atob(text).length;
+  } catch {
+    return damagedFile(key, text);
+  }
+  return looksDamaged(key, length) ? damagedFile(key, text) : length;
 };
 
 Module.storageRead = (key, into, length) => {
@@ -218,14 +217,17 @@ Module.storageUnlock = () => {
 // Called by the host's quit(), just before the program ends.
 Module.gameEnded = () => {
   ended = true;
-  if (audio) audio.close();
-  canvas.style.display = "none";
-  document.getElementById("ended").style.display = "block";
+  stopSound();
+  document.getElementById("stage").hidden = true;
+  endControls();
+  document.getElementById("ended").hidden = false;
   document.getElementById("again").focus();
 };
 
 Module.onRuntimeInitialized = () => {
-  layout();
+  startLayout();
   listen();
+  startLifecycle();
+  startGamepads();
   canvas.focus();
 };

@@ -1,10 +1,12 @@
 // replay.js — the page's recordings: every game is recorded (WebMain.cpp hands over the
 // header and each block) into local storage, where the last five runs are kept like the
-// desktop's Replays/, and a link below the picture downloads the last game's recording.
-// If the storage refuses it, the recording stops, said once in the link's place.
-// A recording is watched (WebReplay.cpp) when the page is opened with ?replay=URL (same
-// origin; &from=SECONDS runs the part before at full speed), or dropped on the page or
-// chosen with the second link: the page then loads again and plays it. Esc ends it.
+// desktop's Replays/, and the control strip's recording group downloads the last game's
+// recording. If the storage refuses it, the recording stops, said once in the button's
+// place. A recording is watched (WebReplay.cpp) when the page is opened with ?replay=URL
+// (same origin; &from=SECONDS runs the part before at full speed), or dropped on the page
+// or chosen in the group: the page then loads again and plays it. Esc ends it, and its
+// closing line shows in the group, which stays when the game has ended. Nothing here
+// lies over the picture.
 Module.ktRecording = (() => {
   const prefix = "Kiv Tesmarok/Replays/";
   const kept = 5;
@@ -60,28 +62,18 @@ Module.ktRecording = (() => {
     a.click();
     URL.revokeObjectURL(a.href);
   }
-  // A small link out of the page's flow, so that the picture and its scaling stay as
-  // they are.
-  function control(id, text, right, act) {
-    const a = document.createElement("a");
-    a.id = id;
-    a.href = "#";
-    a.textContent = text;
-    Object.assign(a.style, { position: "fixed", right, bottom: "6px", font: "12px sans-serif",
-                             color: "#888" });
-    a.addEventListener("click", (event) => { event.preventDefault(); act(); });
-    document.body.appendChild(a);
-    return a;
-  }
   function addControls() {
-    link = control("recording", "Download the last game's recording", "8px", download);
+    const group = controlGroup("replay", "Recording", true);
+    link = controlButton(group, "Download recording", "Download the last game's recording", download);
+    link.id = "recording";
     const chooser = document.createElement("input");
     chooser.type = "file";
     chooser.accept = ".ktreplay";
-    chooser.style.display = "none";
+    chooser.hidden = true;
     chooser.addEventListener("change", () => chooser.files[0] && watch(chooser.files[0]));
-    document.body.appendChild(chooser);
-    control("watch", "Watch a recording…", "240px", () => chooser.click());
+    group.append(chooser);
+    controlButton(group, "Watch…", "Watch a recording (or drop one on the page)", () => chooser.click())
+      .id = "watch";
     addEventListener("dragover", (event) => event.preventDefault());
     addEventListener("drop", (event) => {
       event.preventDefault();
@@ -95,9 +87,8 @@ Module.ktRecording = (() => {
       location.assign(location.pathname);
     });
   }
-  if (document.body) addControls(); else addEventListener("DOMContentLoaded", addControls);
-
   return {
+    addControls, // with the page's own, by start.js
     // The run's first bytes: its name is its start, and the oldest runs make room.
     start(header, size) {
       parts = [HEAPU8.slice(header, header + size)];
@@ -133,16 +124,14 @@ Module.ktRecording = (() => {
     // a storage that refuses: nothing waits there
   }
   if (!params.has("replay") && waiting === null) return;
-  const line = document.createElement("div");
+  const line = document.createElement("output");
   line.id = "replay-line";
-  Object.assign(line.style, { position: "fixed", left: "8px", bottom: "6px", font: "12px monospace",
-                              color: "#888" });
   const says = (text) => {
     console.log(text);
     Module.ktPlayback.endedAt = performance.now(); // for ./kt bench: the replay's speed
     Module.ktPlayback.lines.push(text);
     line.textContent = text;
-    if (!line.parentNode) document.body.appendChild(line);
+    if (!line.parentNode) controlGroup("replay", "Recording", true).append(line);
   };
   Module.ktPlayback = { bytes: new Uint8Array(0), from: Number(params.get("from")) || 0, lines: [], says };
   addRunDependency("kt-playback");

@@ -96,17 +96,25 @@ void Toolbox::hiliteControl(Control& control, int64_t value) {
 int64_t Toolbox::trackControl(Control& control) {
     const Point origin = windowPort.origin;
     bool inside = false;
+    const auto follow = [&](Point where) {
+        const Point p = pin(where);
+        const bool now = control.rect.contains(Point(p.h - origin.h, p.v - origin.v));
+        if (now == inside) return;
+        inside = now;
+        control.hilite = inside ? pressed : 0;
+        drawControl(control);
+    };
     for (;;) {
         service();
-        const Point p = pin(host_->mouse().where);
-        const bool now = control.rect.contains(Point(p.h - origin.h, p.v - origin.v));
-        if (now != inside) {
-            inside = now;
-            control.hilite = inside ? pressed : 0;
-            drawControl(control);
-        }
+        const MouseState held = host_->mouse();
+        follow(held.where);
         host_->idle();
-        if (!host_->mouse().down) break;
+        const MouseState after = host_->mouse();
+        if (after.down) continue;
+        // Released while this pass waited: the press counts where it was released (the
+        // host keeps that place for one reading), not where the pointer went after.
+        if (held.down) follow(after.where);
+        break;
     }
     host_->takeClick(); // the press that started the tracking is used up
     if (!inside) return 0;

@@ -1,8 +1,12 @@
-// AppHostTest.cpp — the desktop host bridge: clicks and events, the speaker volume and
-// the files in the data directory.
+// AppHostTest.cpp — the desktop host bridge: clicks and events, the speaker volume, the
+// files in the data directory, and the clock while the window is minimised.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "AppHost.h"
+#include "Platform.h"
 #include "TempDirectory.h"
 #include "game/Game.h"
 #include "game/HighScores.h"
@@ -176,4 +180,34 @@ TEST_F(AppHostTest, WithoutADataDirectoryFilesAreKeptInMemory) {
     EXPECT_EQ(memory.readFile("KTscores"), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(memory.pathFor("KTscores"), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "KTscores"));
+}
+
+// Waits until the real uptime has moved on by `seconds` (a span of real time to pass).
+static void letTimePass(double seconds) {
+    const double until = uptimeSeconds() + seconds;
+    while (uptimeSeconds() < until) std::this_thread::yield();
+}
+
+TEST_F(AppHostTest, WhileTheWindowIsAwayTheClockStandsStillAndTheGameWaits) {
+    const double wentAway = uptimeSeconds();
+    host.setAway(true);
+    const double left = host.now();
+    letTimePass(0.05);
+    EXPECT_EQ(host.now(), left);
+
+    std::atomic<bool> waited{false};
+    std::thread game([&] {
+        host.idle();
+        waited = true;
+    });
+    letTimePass(0.05);
+    EXPECT_FALSE(waited.load()); // still asleep: the window is away
+    host.setAway(false);
+    game.join(); // wakes once the window is back
+    EXPECT_TRUE(waited.load());
+    // The time away (at least 0.1 s) never reaches the game's clock.
+    EXPECT_LT(host.now() - left, uptimeSeconds() - wentAway - 0.09);
+    const double shown = host.now();
+    letTimePass(0.02);
+    EXPECT_GT(host.now(), shown); // and it goes on again
 }

@@ -30,8 +30,7 @@ function installPlayer(strip) {
   const at = (h, v) => (h >= 0 && h < width && v >= skyTop && v <= skyBottom ? white[v * width + h] : 0);
 
   function read(cursor) {
-    const data = document.getElementById("screen").getContext("2d")
-      .getImageData(0, 0, width, 342).data;
+    const data = ktTest.picture.getContext("2d").getImageData(0, 0, width, 342).data;
     for (let i = 0, p = 0; i < white.length; i++, p += 4) white[i] = data[p] >= 128 ? 1 : 0;
     // The drawn cross-hair is no trail.
     for (let v = cursor[1] - 9; v <= cursor[1] + 9; v++)

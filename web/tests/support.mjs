@@ -3,7 +3,8 @@
 // canvas read back as the game's one-bit screen, and the golden screens of the
 // headless run to compare it with.
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { inflateSync } from "node:zlib";
@@ -16,7 +17,7 @@ export const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 export const width = 512;
 export const height = 342;
 
-function chromiumPath() {
+export function chromiumPath() {
   if (process.env.KT_CHROMIUM) return process.env.KT_CHROMIUM;
   for (const name of ["chromium", "chromium-browser"]) {
     try {
@@ -28,22 +29,47 @@ function chromiumPath() {
   throw new Error("no chromium on PATH (apt-get install chromium)");
 }
 
-// A browser and the page's server, for the tests of one file.
-export async function startBrowser() {
-  const site = await serve(process.env.KT_WEB_DIR || join(root, "build", "web"));
-  const browser = await chromium.launch({
+// How the system's Chromium is started, with `args`, more of its switches.
+function launchOptions(args) {
+  return {
     executablePath: chromiumPath(),
     // Containers often have a small /dev/shm: Chromium then keeps its shared memory in /tmp.
     args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
            "--disable-background-networking", "--disable-component-update", "--disable-sync",
-           "--disable-dev-shm-usage"],
-  });
+           "--disable-dev-shm-usage", ...args],
+  };
+}
+
+const sitePath = () => process.env.KT_WEB_DIR || join(root, "build", "web");
+
+// A browser and the page's server, for the tests of one file; `args` are more of the
+// browser's switches (a screen's real pixel ratio, a window's size).
+export async function startBrowser({ args = [] } = {}) {
+  const site = await serve(sitePath());
+  const browser = await chromium.launch(launchOptions(args));
   return {
     url: site.url,
     browser,
     async close() {
       await browser.close();
       site.server.close();
+    },
+  };
+}
+
+// A browser with a profile of its own on disk, as a person's is (a test's usual browser
+// keeps nothing, as in a private window, where no page installs), with the page's server.
+export async function startProfileBrowser() {
+  const site = await serve(sitePath());
+  const profile = mkdtempSync(join(tmpdir(), "kt-profile-"));
+  const context = await chromium.launchPersistentContext(profile, launchOptions([]));
+  return {
+    url: site.url,
+    context,
+    async close() {
+      await context.close();
+      site.server.close();
+      rmSync(profile, { recursive: true, force: true });
     },
   };
 }
@@ -72,11 +98,10 @@ export async function openGame(session, { touch = false, storage = {}, before } 
   return { page, context, errors };
 }
 
-// The canvas as one-bit pixels, row after row: 1 = black, 0 = white.
+// The picture the page shows, as one-bit pixels, row after row: 1 = black, 0 = white.
 export async function screenBits(page) {
   const text = await page.evaluate(() => {
-    const canvas = document.getElementById("screen");
-    const data = canvas.getContext("2d").getImageData(0, 0, 512, 342).data;
+    const data = ktTest.picture.getContext("2d").getImageData(0, 0, 512, 342).data;
     let bits = "";
     for (let i = 0; i < data.length; i += 4) bits += data[i] < 128 ? "1" : "0";
     return bits;

@@ -1,13 +1,13 @@
 // wave.test.mjs — playing in the page: "1 Player" starts a wave, a click or a tap fires,
-// space pauses, the sound keys change the sound and its stored volume, q ends the game
-// with the page's message and "Play again" starts it afresh; which keys the page keeps
-// from the browser, and the F12 screenshot.
+// the arrow keys and F or a gamepad aim and fire, space pauses, the sound keys change the
+// sound and its stored volume, q ends the game with the page's message and "Play again"
+// starts it afresh; which keys the page keeps from the browser, and the F12 screenshot.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
 import { clickAt, differences, frames, goldenBits, mouseAway, noticePoint, onePlayerButton,
-         openGame, pagePoint, startBrowser, waitForScreen, whiteIn } from "./support.mjs";
+         openGame, pagePoint, screenBits, startBrowser, waitForScreen, whiteIn } from "./support.mjs";
 
 let session;
 before(async () => { session = await startBrowser(); });
@@ -121,6 +121,8 @@ describe("a game in the page", { concurrency: true }, () => {
       const prevented = await page.evaluate(({ kept, ...init }) => {
         const event = new KeyboardEvent("keydown", { ...init, bubbles: true, cancelable: true });
         document.getElementById("screen").dispatchEvent(event);
+        // A key pressed is let go again (a held arrow would go on aiming).
+        document.getElementById("screen").dispatchEvent(new KeyboardEvent("keyup", { ...init, bubbles: true }));
         return event.defaultPrevented;
       }, c);
       assert.equal(prevented, c.kept, `${c.key} ${c.code}`);
@@ -139,6 +141,48 @@ describe("a game in the page", { concurrency: true }, () => {
     // the pointer leaves the picture, no trace of the arrow stays behind.
     await mouseAway(page);
     await waitForScreen(page, "the notice without the arrow", (bits) => differences(bits, notice) === 0, 5);
+    assert.deepEqual(errors, []);
+  });
+
+  test("aiming without a mouse: the arrow keys and F, then a gamepad's stick and south button",
+       async () => {
+    const { page, errors } = await openGame(session, { before: () => {
+      // A scripted gamepad, as the Gamepad API shows one: tests set its stick and buttons.
+      const pad = { connected: true, index: 0, mapping: "standard", axes: [0, 0, 0, 0],
+                    buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      window.testPad = pad;
+      navigator.getGamepads = () => [pad, null, null, null];
+    } });
+    const press = (h, v) => clickAt(page, h, v);
+    await startWave(page, press);
+    await mouseAway(page); // the pointer leaves: only the keys and the pad aim from here
+    const ammo = async () => whiteIn(await screenBits(page), centreAmmo);
+    const cursor = () => page.evaluate(() => ktTest.cursor());
+    const [h0, v0] = await cursor();
+
+    // Held, the arrow moves the cross-hair a long way, and only inside the aiming band.
+    await page.keyboard.down("ArrowRight");
+    await page.waitForFunction((h) => ktTest.cursor()[0] > h + 150, h0);
+    await page.keyboard.up("ArrowRight");
+    await page.keyboard.down("ArrowUp");
+    await page.waitForFunction(() => ktTest.cursor()[1] === 75); // the band's top
+    await page.keyboard.up("ArrowUp");
+    const [h1, v1] = await cursor();
+    assert.equal(v1, 75);
+    assert.ok(v0 >= 75);
+    const before = await ammo();
+    await page.keyboard.press("f");
+    await waitForScreen(page, "a shot fired by F", (bits) => whiteIn(bits, centreAmmo) < before, 5);
+    assert.deepEqual(await cursor(), [h1, v1]); // firing leaves the cross-hair where it was
+
+    // The gamepad: the stick tilted left moves it back; the south button fires.
+    await page.evaluate(() => window.dispatchEvent(new Event("gamepadconnected")));
+    await page.evaluate(() => { testPad.axes[0] = -1; });
+    await page.waitForFunction((h) => ktTest.cursor()[0] < h - 150, h1);
+    await page.evaluate(() => { testPad.axes[0] = 0; });
+    const afterKey = await ammo();
+    await page.evaluate(() => { testPad.buttons[0] = { pressed: true, value: 1 }; });
+    await waitForScreen(page, "a shot fired by the pad", (bits) => whiteIn(bits, centreAmmo) < afterKey, 5);
     assert.deepEqual(errors, []);
   });
 
