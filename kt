@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# kt — one command for everything: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS | package [--arch arm64] | format
+# kt — one command for everything: ./kt play | web [--serve [PORT]] | test | bench [--publish] | soak HOURS | package [--arch arm64] | format
 # Installs what a fresh Debian or Ubuntu machine lacks (apt-get, as root or through sudo),
 # then configures and builds with the CMake presets. Does nothing slow when all is in place.
 set -euo pipefail
@@ -149,12 +149,14 @@ test)
     tools/replay_everywhere.sh clang-O2 wasm
     ;;
 bench)
+    # --publish copies the last report (build/bench/REPORT.md) into the tracked files.
+    [ "${2:-}" = --publish ] && exec /usr/bin/python3 bench/report.py --publish
     need_packages "${BUILD_PACKAGES[@]}" time python3 xvfb xauth xdotool
     build release >/dev/null
     web_tools
     web_build
     web_driver
-    exec bench/report.sh
+    exec /usr/bin/python3 bench/report.py
     ;;
 soak)
     [ -n "${2:-}" ] || { echo "usage: ./kt soak HOURS [SEED]" >&2; exit 2; }
@@ -180,7 +182,7 @@ format)
     git ls-files '*.cpp' '*.h' | xargs clang-format -i
     ;;
 *)
-    echo "usage: ./kt play | web [--serve [PORT]] | test | bench | soak HOURS [SEED] | package [--arch arm64] | format" >&2
+    echo "usage: ./kt play | web [--serve [PORT]] | test | bench [--publish] | soak HOURS [SEED] | package [--arch arm64] | format" >&2
     exit 2
     ;;
 esac
