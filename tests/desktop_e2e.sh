@@ -4,7 +4,8 @@
 # with the snapshot runner's), the drawn cursors, clicks and keys reaching the game, the
 # sound on SDL's disk audio driver, quitting by key and by closing the window, the score
 # file, the About box, a score file that cannot be read, a stop of the whole process in
-# the middle of a wave, and the idle processor use on the notice screen.
+# the middle of a wave, and a program that waits on the notice screen without spinning
+# (the idle figure itself is ./kt bench's, bench/idle.py).
 #
 # The scenarios run side by side, each on an X server and in a home of its own; every
 # check waits for what it looks at (a file, a line, a picture) with a deadline that only
