@@ -263,17 +263,14 @@ first_start() {
     wave=$(shot_until 30 wave_on) || true
     wave_on_check "$wave"
     sound_and_keys
-    # Paused, the picture stands still: the next capture is exactly a screenshot of the
-    # paused game with the cross drawn at the pinned mouse.
+    # Paused, the picture stands still: a capture is exactly the screenshots taken before
+    # and after it (a capture's 3 s apart), with the cross drawn at the pinned mouse. The
+    # game thread takes the key in its own time, so on a loaded machine the first
+    # screenshot may still show the moving wave: then the next capture is tried.
     type_key space
-    local paused still
-    paused=$(shot)
-    await 30 eval 'still=$(shot); cmp -s "$paused" "$still" || { paused=$still; false; }' ||
-        fail "the picture moved during the pause"
-    capture=$(next_capture "$captures")
-    check same_with_cross "$capture" 2 "$paused" 2 380 180 ||
-        fail "the paused wave's capture $(basename "$capture") is not its screenshot with the cross at (380, 180)"
-    cmp -s "$paused" "$(shot)" || fail "the picture moved during the pause"
+    local paused="" why=""
+    await 60 paused_capture ||
+        fail "paused, no capture was the screenshots before and after it with the cross at (380, 180): $why"
     type_key space
     await 30 eval 'differs "$paused" "$(shot)"' || fail "the picture stood still after the pause"
 
@@ -282,6 +279,20 @@ first_start() {
     has_size "$data/KTscores" 260 || fail "the score file is not 260 bytes after the run"
     has_line "$data/Preferences" SpeakerVolume=5 || fail "quitting did not restore the speaker volume"
     end
+}
+
+# paused_capture: the screenshots before and after the next capture are the same, and
+# the capture is that picture with the cross at (380, 180); `paused` is that picture.
+paused_capture() {
+    local before capture
+    before=$(shot)
+    capture=$(next_capture "$captures")
+    paused=$(shot)
+    if ! cmp -s "$before" "$paused"; then
+        why="the picture moved across $(basename "$capture")"
+        return 1
+    fi
+    check same_with_cross "$capture" 2 "$paused" 2 380 180 || { why="$(basename "$capture") differs"; return 1; }
 }
 
 wave_on_check() { [ -n "$1" ] || fatal "no wave within 30 s of the click on 1 Player"; }
