@@ -182,6 +182,19 @@ next_capture() {
     fatal "no capture within 30 s"
 }
 
+# capture_showing CHECK ARGS...: the first of the next captures (within 30 s) for which
+# the picture check holds, its path; nothing when none does. The program takes a key, a
+# click or the mouse's leaving in its own time, so on a loaded machine the first capture
+# after it may still show the picture before.
+capture_showing() {
+    local deadline picture
+    deadline=$(plus "$(now)" 30)
+    while ! later "$(now)" "$deadline"; do
+        picture=$(next_capture "$captures")
+        check "$1" "$picture" "${@:2}" && { echo "$picture"; return; }
+    done
+}
+
 # The processor time (user + system, all threads) in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
 sanitized() { grep -qE "^KT_SANITIZE(_THREAD)?:BOOL=ON" "$KT_BINARY_DIR/CMakeCache.txt" 2>/dev/null; }
@@ -206,25 +219,22 @@ first_start() {
     expect_line "$data/Preferences" Zoom=2 "zoom 2 was not remembered"
 
     # The About box over the still notice screen; the click that closes it stays with
-    # the box, so the notice is still there for the next capture.
+    # the box, so the notice is still there for the captures after it.
     point_to 256 150
-    local notice about capture no_cursor
+    local notice capture
     notice=$(shot)
     check same "$notice" 2 "$snap/1-shareware.png" 1 || fail "the notice screen differs from the snapshot's"
     type_key F1
-    about=$(next_capture "$captures")
-    check about_over "$about" 2 "$notice" 2 256 150 ||
-        fail "the capture $(basename "$about") is not the notice with the About box and the cross"
+    [ -n "$(capture_showing about_over 2 "$notice" 2 256 150)" ] ||
+        fail "no capture is the notice with the About box and the cross"
     xdotool click 1
-    capture=$(next_capture "$captures")
-    check size "$capture" 1024 684 || fail "the capture is not 1024 x 684"
-    check same_with_cross "$capture" 2 "$snap/1-shareware.png" 1 256 150 ||
-        fail "after a click on the About box, $(basename "$capture") is not the notice with the cross at (256, 150)"
+    capture=$(capture_showing same_with_cross 2 "$snap/1-shareware.png" 1 256 150)
+    [ -n "$capture" ] || fail "after a click on the About box, no capture is the notice with the cross at (256, 150)"
+    [ -z "$capture" ] || check size "$capture" 1024 684 || fail "the capture is not 1024 x 684"
     # The mouse leaves the window: the drawn cursor goes with it.
     xdotool mousemove 1279 1023
-    no_cursor=$(next_capture "$captures")
-    check same "$no_cursor" 2 "$snap/1-shareware.png" 1 ||
-        fail "the capture after the mouse left the window still shows a cursor"
+    [ -n "$(capture_showing same 2 "$snap/1-shareware.png" 1)" ] ||
+        fail "no capture after the mouse left the window is without a cursor"
 
     # Clicked right after a capture, so that the captures fall about 3 k - 0.1 s after
     # the click. The About box opened meanwhile pauses nothing: the game goes on beneath
