@@ -199,6 +199,7 @@ capture_showing() {
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
 sanitized() { grep -qE "^KT_SANITIZE(_THREAD)?:BOOL=ON" "$KT_BINARY_DIR/CMakeCache.txt" 2>/dev/null; }
 
+shows_notice() { check same "$(shot)" "$zoom" "$snap/1-shareware.png" 1; }
 # A wave is on once the three bases' full stacks of interceptors stand (rows 280-316).
 wave_on() { check same_rows "$1" "$zoom" "$snap/8-wave.png" 1 280 317; }
 # White pixels of the centre base's stack: one fewer interceptor after a shot.
@@ -357,7 +358,7 @@ window_and_unreadable() {
     start unreadable
     zoom=1
     expect_size 512x342
-    click_at 256 150
+    click_away 256 150 shows_notice || fatal "the notice did not go at a click"
     local alert
     alert=$(shot_until 30 looks read_alert 1 "$snap/d4-alert.png")
     [ -n "$alert" ] || fail "no 'Could not read file' alert after the notice (KTscores a directory)"
@@ -419,7 +420,7 @@ stopped() {
     start stopped
     zoom=2
     expect_size 1024x684
-    click_at 256 150
+    click_away 256 150 shows_notice || fatal "the notice did not go at a click"
     await 30 eval 'check same_rows "$(shot)" 2 "$snap/8-wave.png" 1 318 342' || fail "no buttons after the notice"
     click_at 196 329 # "1 Player"
     local wave before after
@@ -427,6 +428,7 @@ stopped() {
     wave_on_check "$wave"
     await 30 fire_once || fail "a click in the wave fired no interceptor"
     kill -STOP "$program_pid"
+    await 30 all_stopped || fatal "the process did not stop"
     before=$(stat -c %s "$SDL_DISKAUDIOFILE")
     sleep 20 # the stop itself
     [ "$(stat -c %s "$SDL_DISKAUDIOFILE")" = "$before" ] || fail "the process was not stopped"
@@ -443,6 +445,15 @@ stopped() {
     type_key q
     ends_after "key q after the stop"
     end
+}
+
+# all_stopped: every thread of the program has stopped (a stop reaches each in its own
+# time, and a thread in the middle of a write finishes it first).
+all_stopped() {
+    local task
+    for task in /proc/"$program_pid"/task/*/stat; do
+        [ "$(sed 's/.*) //' "$task" | cut -d' ' -f1)" = T ] || return 1
+    done
 }
 
 # fire_once: a click at (250, 120) takes an interceptor off the centre base's stack

@@ -40,6 +40,7 @@ start() { # NAME ARGS...: the program, and its window
 shot() { screenshot || fatal "F12 wrote no screenshot"; }
 # shows ROW_TOP ROW_END: a fresh screenshot's rows are those of the snapshot's first wave.
 shows() { check same_rows "$(shot)" 2 "$snap/8-wave.png" 1 "$1" "$2"; }
+shows_notice() { check same "$(shot)" 2 "$snap/1-shareware.png" 1; }
 # ends WHAT: the program ends with status 0.
 ends() { program_ends_within 30 || fail "$1 ended with status $status"; }
 
@@ -48,7 +49,7 @@ mkdir -p "$replays"
 for n in 1 2 3 4 5 6; do echo old >"$replays/2020-01-0$n-120000.ktreplay"; done
 echo mine >"$replays/notes.txt"
 start record
-click_at 256 150 # past the notice
+click_away 256 150 shows_notice || fatal "the notice did not go at a click"
 await 30 shows 318 342 || fail "no buttons after the notice"
 click_at 216 329 # 1 Player
 await 30 shows 280 317 || fail "no wave after 1 Player"

@@ -127,6 +127,21 @@ point_to() { xdotool mousemove --window "$window" $(($1 * zoom + zoom / 2)) $(($
 click_at() { point_to "$1" "$2"; xdotool click 1; }
 type_key() { xdotool key --clearmodifiers "$1"; }
 
+# click_away H V SHOWS...: once the screen that `SHOWS...` recognises is up, clicks at
+# (h, v) until it goes; a click that reaches a loaded program before its game listens is
+# lost, so it is made again (at most six times, ten seconds each).
+click_away() {
+    local h=$1 v=$2 tries
+    shift 2
+    await 60 "$@" || return 1
+    for tries in 1 2 3 4 5 6; do
+        click_at "$h" "$v"
+        await 10 not "$@" && return 0
+    done
+    return 1
+}
+not() { ! "$@"; }
+
 # desktop_stop: ends the program, the window manager and the server (a stopped process is
 # continued first, so that it can end), for a trap on EXIT.
 desktop_stop() {
