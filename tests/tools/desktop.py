@@ -54,11 +54,16 @@ class Desktop:
         self.env.update(env)
         self.process = subprocess.Popen([self.program], env=self.env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        # Generous: a first start on a new machine builds caches.
-        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                "^Kiv Tesmarok$"], env=self.env, capture_output=True, text=True,
-                               timeout=60)
-        self.window = found.stdout.split()[0]
+        # Generous: a first start on a new machine builds caches. Asked again and again, as
+        # --sync gives up when a window it looks at goes away meanwhile.
+        if not await_condition(60, self.find_window):
+            raise RuntimeError("the program showed no window within 60 s")
+
+    def find_window(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kiv Tesmarok$"],
+                               env=self.env, capture_output=True, text=True)
+        self.window = (found.stdout.split() or [None])[0]
+        return self.window is not None
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *map(str, args)], check=True, env=self.env)

@@ -77,10 +77,8 @@ program_start() {
     program_out=$base.out
     env "${vars[@]}" "$KT_PROGRAM" "$@" >"$base.out" 2>"$base.err" &
     program_pid=$!
-    # A first start on a new machine builds caches, and other jobs may load it. The title
-    # may already carry a note in brackets (a recording the disk refused).
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok( \(.*\))?$' | head -1)
-    [ -n "$window" ] || {
+    # A first start on a new machine builds caches, and other jobs may load it.
+    await 60 window_shown || {
         desktop_error="no window within 60 s ($(running && echo running || echo ended):"
         desktop_error+=" $(tail -3 "$base.err" | tr '\n' ' '))"
         return 1
@@ -98,6 +96,15 @@ screenshot() {
 }
 screenshots_taken() { grep -c '^screenshot: ' "$program_out" || true; }
 more_screenshots() { [ "$(screenshots_taken)" -gt "$1" ]; }
+
+# window_shown: the program's window is up (`window`); its title may already carry a note
+# in brackets (a recording the disk refused). Asked again and again rather than with
+# --sync, which gives up at once when a window it looks at goes away meanwhile (as the
+# window manager's frame of the last program does).
+window_shown() {
+    window=$(xdotool search --onlyvisible --name '^Kiv Tesmarok( \(.*\))?$' 2>/dev/null | head -1)
+    [ -n "$window" ]
+}
 
 # title_is TITLE: the program's window has that title now.
 title_is() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
