@@ -32,10 +32,12 @@ microseconds() { printf '%.0f' "${1}e6"; }
 
 # x_start DIR [LOG]: an Xvfb of 1280 x 1024 (room for the window at twice the size, and for
 # fullscreen), on the display it finds free itself (-displayfd), so servers started side by
-# side never collide. Its log is LOG (DIR/xvfb.log); DISPLAY points at it.
+# side never collide. Its log is LOG (DIR/xvfb.log); DISPLAY points at it. -noreset: when
+# the last client leaves (one program ended, the next not yet started) the server goes on
+# instead of resetting, which a program connecting just then would find closed.
 x_start() {
     local log=${2:-$1/xvfb.log}
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$1/display" >"$log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$1/display" >"$log" 2>&1 &
     xvfb_pid=$!
     await 60 test -s "$1/display" || { desktop_error="Xvfb did not start (see $log)"; return 1; }
     export DISPLAY=":$(head -1 "$1/display")"
