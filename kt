@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# kt — one command for everything: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test | bench | soak HOURS | package [--arch arm64] | format
+# kt — one command for everything: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test | bench [--publish] | soak HOURS | package [--arch arm64] | format
 # Installs what a fresh Debian or Ubuntu machine lacks (apt-get, as root or through sudo),
 # then configures and builds with the CMake presets. Does nothing slow when all is in place.
 set -euo pipefail
@@ -176,16 +176,18 @@ test)
     tools/replay_everywhere.sh clang-O2 wasm
     ;;
 bench)
+    # --publish copies the last report (build/bench/REPORT.md) into the tracked files.
+    [ "${2:-}" = --publish ] && exec /usr/bin/python3 bench/report.py --publish
     need_packages "${BUILD_PACKAGES[@]}" "${SERVER_PACKAGES[@]}" time python3 xvfb xauth xdotool
     build release >/dev/null
     web_tools
     web_build
     web_driver
-    bench/report.sh
+    /usr/bin/python3 bench/report.py
     # The score server's figures, a section of their own (build/bench/SERVER.md).
     need_packages "${SERVER_PACKAGES[@]}" "${SERVER_TEST_PACKAGES[@]}"
-    mkdir -p build/bench
     /usr/bin/python3 bench/server.py build/release | tee build/bench/SERVER.md
+    echo "kt: the score server's figures are in build/bench/SERVER.md"
     ;;
 soak)
     [ -n "${2:-}" ] || { echo "usage: ./kt soak HOURS [SEED]" >&2; exit 2; }
@@ -211,7 +213,7 @@ format)
     git ls-files '*.cpp' '*.h' | xargs clang-format -i
     ;;
 *)
-    echo "usage: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test | bench | soak HOURS [SEED] | package [--arch arm64] | format" >&2
+    echo "usage: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test | bench [--publish] | soak HOURS [SEED] | package [--arch arm64] | format" >&2
     exit 2
     ;;
 esac

@@ -11,17 +11,15 @@ Clicks go in at random moments of the waves, each only when that patch is clear;
 click's time is its SDL event time, its picture the first presented frame whose patch
 shows a trail pixel. Clicks that fire nothing (an empty base, between waves) are left
 out. When a base runs dry the game is ended and a new one started."""
-import json, os, random, statistics, subprocess, sys, tempfile, time
+import json, os, random, statistics, sys, time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
+from desktop import Desktop
 
 PROGRAM = sys.argv[1]
 WANTED = int(sys.argv[2]) if len(sys.argv) > 2 else 100
 WATCH = (244, 238, 257, 250)  # left, top, right, bottom: the trails' first pixels
 CLEAR = "f" * ((WATCH[2] - WATCH[0]) * (WATCH[3] - WATCH[1]) // 4)  # black sky, no trail
-work = tempfile.mkdtemp()
-log = os.path.join(work, "latency.log")
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True, env=env)
 
 def lines():
     with open(log) as f:
@@ -37,40 +35,25 @@ def high_scores(path):
     with open(path, "wb") as f:
         f.write(entry * 10)
 
-env = dict(os.environ, HOME=os.path.join(work, "home"), SDL_AUDIODRIVER="disk",
-           SDL_DISKAUDIOFILE=os.path.join(work, "sound.raw"), KT_LATENCYLOG=log,
-           KT_LATENCYWATCH=",".join(map(str, WATCH)))
-env["XDG_DATA_HOME"] = os.path.join(env["HOME"], ".local", "share")
-data = os.path.join(env["XDG_DATA_HOME"], "Kiv Tesmarok")
-os.makedirs(data)
-high_scores(os.path.join(data, "KTscores"))
-with open(os.path.join(data, "Preferences"), "w") as f:
+desktop = Desktop(PROGRAM, zoom=1)
+log = os.path.join(desktop.work, "latency.log")
+high_scores(os.path.join(desktop.data, "KTscores"))
+with open(os.path.join(desktop.data, "Preferences"), "w") as f:
     f.write("Zoom=1\n")
 
-read_fd, write_fd = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
-                         "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
-os.close(write_fd)
-env["DISPLAY"] = ":" + os.read(read_fd, 16).decode().strip()
-program = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-try:
-    window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
-                             "^Kiv Tesmarok$"], env=env, capture_output=True, text=True,
-                            timeout=20).stdout.split()[0]
-
-    def click(h, v):
-        xdotool("mousemove", "--window", window, h, v)
-        xdotool("click", "1")
+with desktop:
+    desktop.start(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(desktop.work, "sound.raw"),
+                  KT_LATENCYLOG=log, KT_LATENCYWATCH=",".join(map(str, WATCH)))
 
     def new_game():
-        xdotool("key", "e")
+        desktop.key("e")
         time.sleep(1.0)
-        click(196, 329)  # "1 Player"
+        desktop.click_at(196, 329)  # "1 Player"
         time.sleep(5.0)  # the player's screen, then the wave
 
-    click(256, 150)  # the notice away
+    desktop.click_at(256, 150)  # the notice away
     time.sleep(1.0)
-    click(196, 329)
+    desktop.click_at(196, 329)
     time.sleep(5.0)
     sent, fired, dry = [], 0, 0
     deadline = time.monotonic() + 300
@@ -78,10 +61,9 @@ try:
         time.sleep(random.uniform(0.25, 0.65))
         if last_frame() != CLEAR:
             continue
-        h, v = random.randint(120, 380), random.randint(90, 200)
-        xdotool("mousemove", "--window", window, h, v)
+        desktop.point_to(random.randint(120, 380), random.randint(90, 200))
         sent.append(time.monotonic())
-        xdotool("click", "1")
+        desktop.xdotool("click", "1")
         time.sleep(0.25)
         frames = [l for l in lines() if l[0] == "frame" and float(l[1]) > sent[-1]]
         if any(f[2] != CLEAR for f in frames):
@@ -91,13 +73,8 @@ try:
             if dry >= 3:
                 new_game()
                 dry = 0
-finally:
-    program.kill()
-    program.wait()
-    xvfb.kill()
-    xvfb.wait()
+    entries = lines()  # read before the cleanup removes the log
 
-entries = lines()
 clicks = [float(l[1]) for l in entries if l[0] == "click"]
 frames = [(float(l[1]), l[2]) for l in entries if l[0] == "frame"]
 from_event = []

@@ -4,17 +4,20 @@
 # with the snapshot runner's), the drawn cursors, clicks and keys reaching the game, the
 # sound on SDL's disk audio driver, quitting by key and by closing the window, the score
 # file, the About box, a score file that cannot be read, a stop of the whole process in
-# the middle of a wave, and the idle processor use on the notice screen.
+# the middle of a wave, and a program that waits on the notice screen without spinning
+# (the idle figure itself is ./kt bench's, bench/idle.py).
 #
 # The scenarios run side by side, each on an X server and in a home of its own; every
-# check waits for what it looks at (a file, a line, a picture) with a deadline.
+# check waits for what it looks at (a file, a line, a picture) with a deadline that only
+# a hang misses: a loaded machine is slow, and this test judges no speed.
 # Pictures and logs of the last run are kept in $KT_BINARY_DIR/desktop_e2e/.
 set -euo pipefail
 : "${KT_PROGRAM:?KT_PROGRAM must name the program}"
 : "${KT_BINARY_DIR:?KT_BINARY_DIR must name the build directory}"
 source "$(dirname "$0")/tools/needs.sh"
 needs Xvfb xauth xdotool xprop wmctrl openbox python3:PIL python3:numpy
-PYTHON=/usr/bin/python3
+tools=$(dirname "${BASH_SOURCE[0]}")/tools
+source "$tools/desktop.sh"
 
 keep="$KT_BINARY_DIR/desktop_e2e"
 rm -rf "$keep"
@@ -29,122 +32,8 @@ fail() { echo "desktop_e2e: $scenario: $*" >&2; failures=$((failures + 1)); }
 fatal() { echo "desktop_e2e: $scenario: $*" >&2; exit 1; }
 note() { echo "desktop_e2e: $scenario: $*"; }
 
-# --- Image and sound checks, in Python with PIL and numpy -----------------------------
-cat >"$work/check.py" <<'EOF'
-import sys
-import numpy as np
-from PIL import Image
-
-def screen(path, zoom):
-    """A picture as 342 x 512 booleans (True = black), sampled at every zoom-th pixel."""
-    a = np.asarray(Image.open(path).convert("L"))
-    assert a.shape == (342 * zoom, 512 * zoom), f"{path} is {a.shape[1]} x {a.shape[0]}"
-    return a[::zoom, ::zoom] < 128
-
-CROSS = [0x0000, 0x0180, 0x0180, 0x0180, 0x0180, 0x0180, 0x0180, 0xFFFF,
-         0xFFFF, 0x0180, 0x0180, 0x0180, 0x0180, 0x0180, 0x0180, 0x0000]
-
-def with_cross(pic, h, v):
-    """The picture with the cross drawn at (h, v): it inverts the pixels under it."""
-    out = pic.copy()
-    for row, bits in enumerate(CROSS):
-        for col in range(16):
-            y, x = v - 8 + row, h - 8 + col
-            if bits & (0x8000 >> col) and 0 <= y < 342 and 0 <= x < 512:
-                out[y, x] = not out[y, x]
-    return out
-
-def cmd_size(path, width, height):
-    w, h = Image.open(path).size
-    return (w, h) == (int(width), int(height))
-
-def cmd_same(a, zoom_a, b, zoom_b):
-    return bool((screen(a, int(zoom_a)) == screen(b, int(zoom_b))).all())
-
-def cmd_same_with_cross(shown, zoom, reference, reference_zoom, h, v):
-    """The shown picture is the reference with the cross drawn at (h, v), every pixel."""
-    expected = with_cross(screen(reference, int(reference_zoom)), int(h), int(v))
-    return bool((screen(shown, int(zoom)) == expected).all())
-
-def cmd_same_rows(a, zoom_a, b, zoom_b, top, bottom):
-    """Rows top to bottom (exclusive) of the two pictures are the same."""
-    t, u = int(top), int(bottom)
-    return bool((screen(a, int(zoom_a))[t:u] == screen(b, int(zoom_b))[t:u]).all())
-
-def cmd_white_in(path, zoom, left, top, right, bottom):
-    """Prints the number of white pixels in the rectangle."""
-    pic = screen(path, int(zoom))
-    print(int((~pic[int(top):int(bottom), int(left):int(right)]).sum()))
-    return True
-
-def cmd_about_over(shown, zoom, reference, reference_zoom, h, v):
-    """The shown picture is the reference with the cross at (h, v) and, over it, a box
-    centred on the screen: framed black, white, black twice, white inside, with text;
-    nothing outside the box differs."""
-    pic = screen(shown, int(zoom))
-    base = with_cross(screen(reference, int(reference_zoom)), int(h), int(v))
-    ys, xs = np.nonzero(pic != base)
-    if len(ys) == 0:
-        return False
-    # Where the box's black edge lies over black, it differs from nothing: the box may
-    # be a pixel larger than what differs, on any side.
-    for grow in np.ndindex(2, 2, 2, 2):
-        top, left = ys.min() - grow[0], xs.min() - grow[1]
-        bottom, right = ys.max() + 1 + grow[2], xs.max() + 1 + grow[3]
-        if framed_box(pic, top, left, bottom, right):
-            return True
-    return False
-
-def framed_box(pic, top, left, bottom, right):
-    if abs((left + right) - 512) > 1 or abs((top + bottom) - 342) > 1:
-        return False
-    box = pic[top:bottom, left:right]
-    for d, black in enumerate([True, False, False, True, True, False]):
-        ring = [box[d, d:box.shape[1] - d], box[-1 - d, d:box.shape[1] - d],
-                box[d:box.shape[0] - d, d], box[d:box.shape[0] - d, -1 - d]]
-        if not all(r.all() if black else (~r).all() for r in ring):
-            return False
-    return 0.02 < box[6:-6, 6:-6].mean() < 0.4
-
-def cmd_read_alert(path, zoom, reference):
-    """The score file's alert (its icon and buttons as in the reference, an alert that
-    could not open the file) with another message than the reference's."""
-    pic, ref = screen(path, int(zoom)), screen(reference, 1)
-    icon, buttons = (slice(80, 130), slice(100, 150)), (slice(150, 190), slice(100, 410))
-    message = (slice(75, 112), slice(155, 410))
-    return bool((pic[icon] == ref[icon]).all() and (pic[buttons] == ref[buttons]).all()
-                and not (pic[message] == ref[message]).all() and (~pic[message]).any()
-                and pic[message].any())
-
-def cmd_high_score_lines(path, zoom, reference, count):
-    """The high-score screen (its heading as in the reference) with `count` lines of
-    entries below the heading, where the reference (an empty table) has none."""
-    pic, ref = screen(path, int(zoom)), screen(reference, 1)
-    if not (pic[60:82] == ref[60:82]).all():
-        return False
-    rows = [(~pic[y, 100:420]).any() for y in range(84, 240)]
-    bands = sum(1 for i, r in enumerate(rows) if r and (i == 0 or not rows[i - 1]))
-    return bands == int(count) and not (~ref[84:240, 100:420]).any()
-
-def cmd_rms(path, start, end):
-    """Prints the RMS of the raw float32 samples from index start to end."""
-    s = np.fromfile(path, dtype="<f4")[int(start):int(end)]
-    print(f"{np.sqrt(np.mean(s.astype(np.float64) ** 2)) if len(s) else 0.0:.6f}")
-    return len(s) > 0
-
-def cmd_scores(path):
-    """Writes a score file with three high scores."""
-    entries = [(52340, "ZARA"), (31000, "Mika"), (12500, "\u00c9lan")]
-    data = b""
-    for score, name in entries + [(0, "")] * (10 - len(entries)):
-        raw = name.encode("mac_roman")
-        data += score.to_bytes(4, "big", signed=True) + raw + bytes(22 - len(raw))
-    open(path, "wb").write(data)
-    return True
-
-sys.exit(0 if globals()["cmd_" + sys.argv[1]](*sys.argv[2:]) else 1)
-EOF
-check() { "$PYTHON" "$work/check.py" "$@"; }
+# The picture and sound checks, in Python with PIL and numpy.
+check() { /usr/bin/python3 "$tools/desktop_checks.py" "$@"; }
 
 # --- Scenario plumbing ----------------------------------------------------------------
 # Seconds since the script started (small numbers keep awk's arithmetic exact enough).
@@ -152,18 +41,6 @@ script_start=$EPOCHREALTIME
 now() { awk -v a="$EPOCHREALTIME" -v s="$script_start" 'BEGIN { printf "%.3f", a - s }'; }
 plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a + b }'; }
 later() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; } # later NOW THEN
-
-# await SECONDS COMMAND...: runs the command every 50 ms until it succeeds; false when
-# the deadline passes first.
-await() {
-    local deadline
-    deadline=$(plus "$(now)" "$1")
-    shift
-    until "$@"; do
-        later "$(now)" "$deadline" && return 1
-        sleep 0.05
-    done
-}
 
 # The references: the same game, headless.
 KT_NOPLAY=1 "$KT_PROGRAM" --snapshot "$work/snap" >/dev/null 2>&1 || fatal "the snapshot runner failed"
@@ -175,19 +52,11 @@ begin() {
     scenario=$1
     dir="$work/$1"
     mkdir -p "$dir"
-    program_pid="" wm_pid=""
-    trap 'for pid in $program_pid $wm_pid $xvfb_pid; do kill -CONT "$pid" 2>/dev/null; kill "$pid" 2>/dev/null; done' EXIT
+    trap desktop_stop EXIT
     trap 'exit 1' TERM INT # so that the line above runs when the script stops a scenario
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$keep/$1-xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    await 10 test -s "$dir/display" || fatal "Xvfb did not start"
-    export DISPLAY=":$(head -1 "$dir/display")"
-    # A fresh user: SDL builds the data directory from these.
-    export HOME="$dir/home"
-    export XDG_DATA_HOME="$HOME/.local/share"
-    data="$XDG_DATA_HOME/Kiv Tesmarok"
+    x_start "$dir" "$keep/$1-xvfb.log" || fatal "$desktop_error"
+    home_in "$dir/home"
     export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/sound.raw"
-    unset KT_CAPTURE KT_AUTOCLICK KT_AUDIOLOG KT_TAP KT_LATENCYLOG
 }
 
 # end: the scenario's exit status is its number of failures.
@@ -197,17 +66,10 @@ end() {
 }
 
 # start NAME [VAR=value ...]: starts the program in the environment with the variables
-# added, and waits for its window.
+# added, and waits for its window; its output goes to NAME.out and NAME.err.
 start() {
-    local name=$1
-    shift
-    out="$keep/$name.out" err="$keep/$name.err"
-    env "$@" "$KT_PROGRAM" >"$out" 2>"$err" &
-    program_pid=$!
-    # Generous: a first start on a new machine builds caches, and other jobs may load it.
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok$' | head -1) ||
-        fatal "$name: no window within 60 s ($(running && echo running || echo ended):" \
-            "$(tail -3 "$err" | tr '\n' ' '))"
+    out="$keep/$1.out" err="$keep/$1.err"
+    program_start "$keep/$1" "${@:2}" || fatal "$1: $desktop_error"
 }
 
 size_of_window() {
@@ -217,32 +79,18 @@ size_of_window() {
 }
 is_size() { [ "$(size_of_window)" = "$1" ]; }
 
-# expect_size WxH: the window reaches that size within 3 s.
-expect_size() { await 3 is_size "$1" || fail "the window is $(size_of_window), expected $1"; }
+# expect_size WxH: the window reaches that size.
+expect_size() { await 30 is_size "$1" || fail "the window is $(size_of_window), expected $1"; }
 
 # has_line FILE LINE: the file holds the whole line.
 has_line() { grep -qx "$2" "$1" 2>/dev/null; }
-# expect_line FILE LINE WHAT: the file comes to hold the line within 3 s.
-expect_line() { await 3 has_line "$1" "$2" || fail "$3 (no line '$2' in $(basename "$1"))"; }
+# expect_line FILE LINE WHAT: the file comes to hold the line.
+expect_line() { await 30 has_line "$1" "$2" || fail "$3 (no line '$2' in $(basename "$1"))"; }
 
 has_size() { [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]; }
 
-# Mouse actions at screen points (h, v) at the window's zoom: the centre of the pixel.
-# X delivers the motion before the press, so the click lands where the mouse went.
-point_to() { xdotool mousemove --window "$window" $(($1 * zoom + zoom / 2)) $(($2 * zoom + zoom / 2)); }
-click_at() { point_to "$1" "$2"; xdotool click 1; }
-type_key() { xdotool key --clearmodifiers "$1"; }
-
-# shot: the path of a fresh F12 screenshot (the frame buffer as shown, no cursor).
-shots_taken() { grep -c '^screenshot: ' "$out" || true; }
-more_shots() { [ "$(shots_taken)" -gt "$1" ]; }
-shot() {
-    local before
-    before=$(shots_taken)
-    type_key F12
-    await 5 more_shots "$before" || fatal "F12 wrote no screenshot"
-    grep '^screenshot: ' "$out" | tail -1 | cut -c13-
-}
+# shot: the path of a fresh F12 screenshot; the scenario ends when none comes.
+shot() { screenshot || fatal "F12 wrote no screenshot"; }
 
 # shot_until SECONDS TEST ARGS...: takes screenshots until `TEST SHOT ARGS...` holds for
 # one, and prints its path; prints nothing when the deadline passes first.
@@ -256,24 +104,43 @@ shot_until() {
         sleep 0.1
     done
 }
+# shots_until TIME: F12 every quarter second until the script's clock reaches TIME, each
+# pressed without waiting for the last (so that a slow machine's checks miss no moment of
+# the game); prints the screenshots' paths once all are written.
+shots_until() {
+    local before count=0
+    before=$(screenshots_taken)
+    while ! later "$(now)" "$1"; do
+        type_key F12
+        count=$((count + 1))
+        sleep 0.25
+    done
+    await 30 more_screenshots $((before + count - 1)) || fatal "F12 wrote no screenshot"
+    grep '^screenshot: ' "$out" | tail -n +$((before + 1)) | cut -c13-
+}
+# first_looking CHECK ARGS...: the first picture named on standard input for which the
+# picture check holds.
+first_looking() {
+    local picture
+    while IFS= read -r picture; do
+        check "$1" "$picture" "${@:2}" && { echo "$picture"; return; }
+    done
+}
 # looks SHOT CHECK ARGS...: the picture check CHECK holds for SHOT.
 looks() { check "$2" "$1" "${@:3}"; }
 differs() { ! cmp -s "$1" "$2"; }
 
-# ends_within SECONDS WHAT: the program ends with status 0 within the time.
-running() { kill -0 "$program_pid" 2>/dev/null; }
-ended() { ! running; }
-ends_within() {
-    local t0 status=0
+# ends_after WHAT: the program ends with status 0 (within 30 s, which only a hang misses).
+ends_after() {
+    local t0
     t0=$(now)
-    if ! await "$1" ended; then
-        fail "$2: the program still runs after $1 s"
-        kill "$program_pid"
+    if program_ends_within 30; then
+        note "$1: ended after $(awk -v a="$(now)" -v b="$t0" 'BEGIN { printf "%.2f", a - b }') s"
+    elif [ "$status" = running ]; then
+        fail "$1: the program still runs after 30 s"
+    else
+        fail "$1: exit status $status"
     fi
-    wait "$program_pid" || status=$?
-    program_pid=""
-    [ "$status" = 0 ] || fail "$2: exit status $status"
-    note "$2: ended after $(awk -v a="$(now)" -v b="$t0" 'BEGIN { printf "%.2f", a - b }') s"
 }
 
 # Samples the disk audio driver has written so far.
@@ -284,7 +151,7 @@ rms_of_next() {
     local from to
     from=$(samples_played)
     to=$(awk -v f="$from" -v s="$1" 'BEGIN { printf "%d", f + s * 48000 }')
-    await "$(plus "$1" 5)" played_past "$to" || fatal "the sound stopped"
+    await "$(plus "$1" 30)" played_past "$to" || fatal "the sound stopped"
     check rms "$SDL_DISKAUDIOFILE" "$from" "$to"
 }
 quiet() { awk -v r="$(rms_of_next 0.1)" 'BEGIN { exit !(r < 0.0001) }'; }
@@ -297,14 +164,14 @@ loud() {
 
 # The next capture app*.png (written whole, then renamed) that shows what was done
 # before the call: one written within 0.2 s of the call may have been composed before
-# the last key or click arrived, and is passed over. Within 8 s.
+# the last key or click arrived, and is passed over. Within 30 s (they come every 3 s).
 captures_made() { find "$1" -name 'app*.png' | wc -l; }
 more_captures() { [ "$(captures_made "$1")" -gt "$2" ]; }
 next_capture() {
     local since before newest
     since=$EPOCHREALTIME
     before=$(captures_made "$1")
-    while await 8 more_captures "$1" "$before"; do
+    while await 30 more_captures "$1" "$before"; do
         newest=$(find "$1" -name 'app*.png' | sort | tail -1)
         if awk -v m="$(stat -c %.3Y "$newest")" -v s="$since" 'BEGIN { exit !(m >= s + 0.2) }'; then
             echo "$newest"
@@ -312,13 +179,27 @@ next_capture() {
         fi
         before=$((before + 1))
     done
-    fatal "no capture within 8 s"
+    fatal "no capture within 30 s"
+}
+
+# capture_showing CHECK ARGS...: the first of the next captures (within 30 s) for which
+# the picture check holds, its path; nothing when none does. The program takes a key, a
+# click or the mouse's leaving in its own time, so on a loaded machine the first capture
+# after it may still show the picture before.
+capture_showing() {
+    local deadline picture
+    deadline=$(plus "$(now)" 30)
+    while ! later "$(now)" "$deadline"; do
+        picture=$(next_capture "$captures")
+        check "$1" "$picture" "${@:2}" && { echo "$picture"; return; }
+    done
 }
 
 # The processor time (user + system, all threads) in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
 sanitized() { grep -qE "^KT_SANITIZE(_THREAD)?:BOOL=ON" "$KT_BINARY_DIR/CMakeCache.txt" 2>/dev/null; }
 
+shows_notice() { check same "$(shot)" "$zoom" "$snap/1-shareware.png" 1; }
 # A wave is on once the three bases' full stacks of interceptors stand (rows 280-316).
 wave_on() { check same_rows "$1" "$zoom" "$snap/8-wave.png" 1 280 317; }
 # White pixels of the centre base's stack: one fewer interceptor after a shot.
@@ -335,36 +216,26 @@ first_start() {
     # The window's icon (_NET_WM_ICON: width, height, then one ARGB value a pixel) is
     # the 64-pixel icon of the package.
     xprop -id "$window" -notype 32c _NET_WM_ICON | tr -d ',' | cut -d= -f2 >"$keep/icon.txt"
-    $PYTHON - "$keep/icon.txt" "$KT_BINARY_DIR/icons/64.png" <<'PY' || fail "the window's icon is not the 64-pixel icon"
-import sys
-from PIL import Image
-values = [int(v) for v in open(sys.argv[1]).read().split()]
-icon = Image.open(sys.argv[2]).convert("L")
-shown = [(0xFF000000 | g << 16 | g << 8 | g) for g in icon.getdata()]
-sys.exit(0 if values[:2] == [64, 64] and values[2:] == shown else 1)
-PY
+    check window_icon "$keep/icon.txt" "$KT_BINARY_DIR/icons/64.png" || fail "the window's icon is not the 64-pixel icon"
     expect_line "$data/Preferences" Zoom=2 "zoom 2 was not remembered"
 
     # The About box over the still notice screen; the click that closes it stays with
-    # the box, so the notice is still there for the next capture.
+    # the box, so the notice is still there for the captures after it.
     point_to 256 150
-    local notice about capture no_cursor
+    local notice capture
     notice=$(shot)
     check same "$notice" 2 "$snap/1-shareware.png" 1 || fail "the notice screen differs from the snapshot's"
     type_key F1
-    about=$(next_capture "$captures")
-    check about_over "$about" 2 "$notice" 2 256 150 ||
-        fail "the capture $(basename "$about") is not the notice with the About box and the cross"
+    [ -n "$(capture_showing about_over 2 "$notice" 2 256 150)" ] ||
+        fail "no capture is the notice with the About box and the cross"
     xdotool click 1
-    capture=$(next_capture "$captures")
-    check size "$capture" 1024 684 || fail "the capture is not 1024 x 684"
-    check same_with_cross "$capture" 2 "$snap/1-shareware.png" 1 256 150 ||
-        fail "after a click on the About box, $(basename "$capture") is not the notice with the cross at (256, 150)"
+    capture=$(capture_showing same_with_cross 2 "$snap/1-shareware.png" 1 256 150)
+    [ -n "$capture" ] || fail "after a click on the About box, no capture is the notice with the cross at (256, 150)"
+    [ -z "$capture" ] || check size "$capture" 1024 684 || fail "the capture is not 1024 x 684"
     # The mouse leaves the window: the drawn cursor goes with it.
     xdotool mousemove 1279 1023
-    no_cursor=$(next_capture "$captures")
-    check same "$no_cursor" 2 "$snap/1-shareware.png" 1 ||
-        fail "the capture after the mouse left the window still shows a cursor"
+    [ -n "$(capture_showing same 2 "$snap/1-shareware.png" 1)" ] ||
+        fail "no capture after the mouse left the window is without a cursor"
 
     # Clicked right after a capture, so that the captures fall about 3 k - 0.1 s after
     # the click. The About box opened meanwhile pauses nothing: the game goes on beneath
@@ -372,17 +243,16 @@ PY
     click_at 256 150
     local clicked first
     clicked=$(now)
-    await 5 has_size "$data/KTscores" 260 || fail "the first start made no 260-byte score file in $data"
+    await 30 has_size "$data/KTscores" 260 || fail "the first start made no 260-byte score file in $data"
     type_key F1
     first=$(shot)
-    await 8 eval 'differs "$first" "$(shot)"' || fail "the game stood still under the About box"
+    await 30 eval 'differs "$first" "$(shot)"' || fail "the game stood still under the About box"
     type_key Escape
 
     # The title stands still from about 10.4 to 14.4 s after the click (the snapshot
     # runner shot it 12 s after its click).
-    local deadline title_seen title_captured=""
-    deadline=$(plus "$clicked" 16)
-    title_seen=$(shot_until "$(awk -v d="$deadline" -v n="$(now)" 'BEGIN { print d - n }')" looks same 2 "$snap/3-title.png" 1)
+    local title_seen title_captured=""
+    title_seen=$(shots_until "$(plus "$clicked" 16)" | first_looking same 2 "$snap/3-title.png" 1) || true
     [ -n "$title_seen" ] || fail "no screenshot within 16 s of the click shows the title"
     # The captures of those seconds show it too, with the cross drawn where the mouse
     # rests and no About box.
@@ -391,51 +261,63 @@ PY
         check same_with_cross "$capture" 2 "$snap/3-title.png" 1 256 150 && title_captured=$capture
     done
     [ -n "$title_captured" ] || fail "no capture shows the title with the cross at (256, 150)"
-    # Whatever was open, the captures kept their rhythm of 3 s.
+    # Whatever was open, the captures kept their rhythm of 3 s (a second either way for a
+    # loaded machine; a capture missed or doubled is 3 s off).
     # shellcheck disable=SC2012
     ls --full-time --time-style=+%s.%N "$captures"/app*.png | awk '{ print $6 }' | sort -n >"$dir/times"
-    awk 'NR > 1 && ($1 - last < 2 || $1 - last > 4) { bad = 1; print "  " NR ": " $1 - last " s" }
+    awk 'NR > 1 && ($1 - last < 1 || $1 - last > 5) { bad = 1; print "  " NR ": " $1 - last " s" }
          { last = $1 } END { exit bad }' "$dir/times" >&2 || fail "the captures were not 3 s apart"
 
     click_at 196 329 # "1 Player"
     point_to 380 180
     local wave
-    wave=$(shot_until 15 wave_on) || true
+    wave=$(shot_until 30 wave_on) || true
     wave_on_check "$wave"
     sound_and_keys
-    # Paused, the picture stands still: the next capture is exactly a screenshot of the
-    # paused game with the cross drawn at the pinned mouse.
+    # Paused, the picture stands still: a capture is exactly the screenshots taken before
+    # and after it (a capture's 3 s apart), with the cross drawn at the pinned mouse. The
+    # game thread takes the key in its own time, so on a loaded machine the first
+    # screenshot may still show the moving wave: then the next capture is tried.
     type_key space
-    local paused still
-    paused=$(shot)
-    await 3 eval 'still=$(shot); cmp -s "$paused" "$still" || { paused=$still; false; }' ||
-        fail "the picture moved during the pause"
-    capture=$(next_capture "$captures")
-    check same_with_cross "$capture" 2 "$paused" 2 380 180 ||
-        fail "the paused wave's capture $(basename "$capture") is not its screenshot with the cross at (380, 180)"
-    cmp -s "$paused" "$(shot)" || fail "the picture moved during the pause"
+    local paused="" why=""
+    await 60 paused_capture ||
+        fail "paused, no capture was the screenshots before and after it with the cross at (380, 180): $why"
     type_key space
-    await 3 eval 'differs "$paused" "$(shot)"' || fail "the picture stood still after the pause"
+    await 30 eval 'differs "$paused" "$(shot)"' || fail "the picture stood still after the pause"
 
     type_key q
-    ends_within 3 "key q"
+    ends_after "key q"
     has_size "$data/KTscores" 260 || fail "the score file is not 260 bytes after the run"
     has_line "$data/Preferences" SpeakerVolume=5 || fail "quitting did not restore the speaker volume"
     end
 }
 
-wave_on_check() { [ -n "$1" ] || fatal "no wave within 15 s of the click on 1 Player"; }
+# paused_capture: the screenshots before and after the next capture are the same, and
+# the capture is that picture with the cross at (380, 180); `paused` is that picture.
+paused_capture() {
+    local before capture
+    before=$(shot)
+    capture=$(next_capture "$captures")
+    paused=$(shot)
+    if ! cmp -s "$before" "$paused"; then
+        why="the picture moved across $(basename "$capture")"
+        return 1
+    fi
+    check same_with_cross "$capture" 2 "$paused" 2 380 180 || { why="$(basename "$capture") differs"; return 1; }
+}
+
+wave_on_check() { [ -n "$1" ] || fatal "no wave within 30 s of the click on 1 Player"; }
 
 # Sound during the wave; "7" sets the volume (the host stores it), "s" turns the sound
 # off and on again.
 sound_and_keys() {
-    await 10 loud || fail "the wave is silent"
+    await 30 loud || fail "the wave is silent"
     local rms
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     type_key 7
     expect_line "$data/Preferences" SpeakerVolume=7 "key 7 did not set the speaker volume to 7"
     type_key s
-    await 3 quiet || fail "key s did not silence the sound"
+    await 30 quiet || fail "key s did not silence the sound"
     rms=$(rms_of_next 1)
     awk -v r="$rms" 'BEGIN { exit !(r < 0.0001) }' || fail "key s did not keep the sound off (RMS $rms)"
     type_key s
@@ -445,20 +327,16 @@ sound_and_keys() {
 # the window through a window manager; then a score file that cannot be read --------------
 window_and_unreadable() {
     begin window
-    openbox >"$keep/openbox.log" 2>&1 &
-    wm_pid=$!
-    await 60 eval 'wmctrl -m >/dev/null 2>&1' ||
-        fatal "openbox did not start within 60 s ($(kill -0 "$wm_pid" 2>/dev/null && echo running || echo ended):" \
-            "$(tail -3 "$keep/openbox.log" | tr '\n' ' '))"
+    wm_start "$keep/openbox.log" || fatal "$desktop_error"
     start window SDL_AUDIODRIVER=no-such-driver KT_AUTOCLICK=2
     zoom=2
-    await 3 grep -q '^audio engine: ' "$err" || fail "without an audio device there was no 'audio engine:' line"
+    await 30 grep -q '^audio engine: ' "$err" || fail "without an audio device there was no 'audio engine:' line"
     expect_size 1024x684
     local before after started
     started=$(now)
     before=$(shot)
     check same "$before" 2 "$snap/1-shareware.png" 1 || fail "the program did not start on the notice screen"
-    after=$(shot_until 6 differs "$before")
+    after=$(shot_until 30 differs "$before")
     [ -n "$after" ] || fail "KT_AUTOCLICK=2 did not click the notice away"
     later "$(now)" "$(plus "$started" 1.5)" || fail "KT_AUTOCLICK=2 clicked before 2 s"
     xdotool windowactivate --sync "$window" 2>/dev/null || true
@@ -471,7 +349,7 @@ window_and_unreadable() {
     expect_size 512x342
     expect_line "$data/Preferences" Zoom=1 "Ctrl+1 was not remembered"
     wmctrl -c 'Kiv Tesmarok'
-    ends_within 3 "closing the window"
+    ends_after "closing the window"
 
     # A directory where the score file should be cannot be read: the file error's alert
     # comes after the notice, the program goes on, and nothing replaces the directory.
@@ -480,15 +358,15 @@ window_and_unreadable() {
     start unreadable
     zoom=1
     expect_size 512x342
-    click_at 256 150
+    click_away 256 150 shows_notice || fatal "the notice did not go at a click"
     local alert
-    alert=$(shot_until 10 looks read_alert 1 "$snap/d4-alert.png")
+    alert=$(shot_until 30 looks read_alert 1 "$snap/d4-alert.png")
     [ -n "$alert" ] || fail "no 'Could not read file' alert after the notice (KTscores a directory)"
     cp "$alert" "$keep/unreadable-alert.png" 2>/dev/null || true
     running || fail "the program ended on a score file it could not read"
     [ -d "$data/KTscores/inside" ] || fail "the score file's directory was replaced"
     type_key ctrl+q
-    ends_within 3 "Ctrl+Q over the alert"
+    ends_after "Ctrl+Q over the alert"
     [ -d "$data/KTscores/inside" ] || fail "the score file's directory was replaced"
     kill "$wm_pid"
     wait "$wm_pid" 2>/dev/null || true
@@ -506,7 +384,7 @@ stored_scores() {
     zoom=1
     expect_size 512x342
     point_to 256 150
-    await 5 eval 'check same "$(shot)" 1 "$snap/1-shareware.png" 1' || fail "no notice screen"
+    await 30 eval 'check same "$(shot)" 1 "$snap/1-shareware.png" 1' || fail "no notice screen"
     # Idle: the notice screen with a still mouse (and no captures, which encode PNGs).
     # The figure is printed for ./kt bench, which judges it; this test only catches a
     # program that spins (a quarter of a core), which no load on the machine can cause.
@@ -531,7 +409,7 @@ stored_scores() {
         fail "no screenshot within 45 s of the click shows the three stored high scores"
     fi
     type_key q
-    ends_within 3 "key q at zoom 1"
+    ends_after "key q at zoom 1"
     end
 }
 
@@ -542,41 +420,51 @@ stopped() {
     start stopped
     zoom=2
     expect_size 1024x684
-    click_at 256 150
-    await 10 eval 'check same_rows "$(shot)" 2 "$snap/8-wave.png" 1 318 342' || fail "no buttons after the notice"
+    click_away 256 150 shows_notice || fatal "the notice did not go at a click"
+    await 30 eval 'check same_rows "$(shot)" 2 "$snap/8-wave.png" 1 318 342' || fail "no buttons after the notice"
     click_at 196 329 # "1 Player"
     local wave before after
-    wave=$(shot_until 15 wave_on) || true
+    wave=$(shot_until 30 wave_on) || true
     wave_on_check "$wave"
-    await 5 fire_once || fail "a click in the wave fired no interceptor"
+    await 30 fire_once || fail "a click in the wave fired no interceptor"
     kill -STOP "$program_pid"
+    await 30 all_stopped || fatal "the process did not stop"
     before=$(stat -c %s "$SDL_DISKAUDIOFILE")
     sleep 20 # the stop itself
     [ "$(stat -c %s "$SDL_DISKAUDIOFILE")" = "$before" ] || fail "the process was not stopped"
     kill -CONT "$program_pid"
     running || fatal "the program did not survive the stop"
     after=$(shot)
-    await 5 eval 'differs "$after" "$(shot)"' || fail "the picture stood still after the stop"
+    await 30 eval 'differs "$after" "$(shot)"' || fail "the picture stood still after the stop"
     # The catching up may have ended the wave (the next one brings interceptors) or the
     # game (a click on "1 Player" starts another; during a wave the game ignores it).
-    if ! await 15 fire_once; then
+    if ! await 30 fire_once; then
         click_at 196 329
-        await 25 fire_once || fail "after the stop, no click fired an interceptor"
+        await 60 fire_once || fail "after the stop, no click fired an interceptor"
     fi
     type_key q
-    ends_within 3 "key q after the stop"
+    ends_after "key q after the stop"
     end
 }
 
+# all_stopped: every thread of the program has stopped (a stop reaches each in its own
+# time, and a thread in the middle of a write finishes it first).
+all_stopped() {
+    local task
+    for task in /proc/"$program_pid"/task/*/stat; do
+        [ "$(sed 's/.*) //' "$task" | cut -d' ' -f1)" = T ] || return 1
+    done
+}
+
 # fire_once: a click at (250, 120) takes an interceptor off the centre base's stack
-# within 1 s (false when the stack is empty, the wave is not on, or nothing answered).
+# within 5 s (false when the stack is empty, the wave is not on, or nothing answered).
 fire_once() {
     local picture before
     picture=$(shot)
     before=$(centre_stack "$picture")
     [ "$before" -gt 0 ] || return 1
     click_at 250 120
-    await 1 eval '[ "$(centre_stack "$(shot)")" -lt "$before" ]'
+    await 5 eval '[ "$(centre_stack "$(shot)")" -lt "$before" ]'
 }
 
 # --- Running the scenarios side by side --------------------------------------------------

@@ -2,73 +2,66 @@
 # desktop_replay.sh — recording and watching on the real desktop program under Xvfb: a
 # plain run records itself into Replays/ (the five newest runs that played a game kept,
 # other files left alone; a run that played none pushes none out) and its F12
-# screenshot replays to the same bytes; a watched replay keeps its
+# screenshots replay to the same bytes; a watched replay keeps its
 # recording's pace and outcome whatever the player clicks, F12 works while watching,
 # Esc and q end it with a closing line, and watching writes no replay and no preferences.
-# Ctrl+Q ends a recording as cleanly as the game's own quit, and a disk that refuses the
-# recording is said once, on standard error and in the window's title.
+# The viewer's keys show in the title: Up and Down the speed, Space the pause, and Right
+# jumps ten seconds on. Ctrl+Q ends a recording as cleanly as the game's own quit, and a
+# disk that refuses the recording is said once, on standard error and in the window's
+# title.
+#
+# Every step waits for what it looks at (a screen, a title, a file, the program's end)
+# with a deadline that only a hang misses.
 set -euo pipefail
 source "$(dirname "$0")/tools/needs.sh"
 needs Xvfb xdotool
 : "${KT_PROGRAM:?KT_PROGRAM must name the program}"
 : "${KT_SOURCE_DIR:?KT_SOURCE_DIR must name the source tree}"
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "desktop_replay: $tool is needed (./kt test installs it)" >&2; exit 1; }
-done
-source "$KT_SOURCE_DIR/tests/tools/xvfb.sh"
+tools=$(dirname "${BASH_SOURCE[0]}")/tools
+source "$tools/desktop.sh"
+work=$(mktemp -d)
+trap 'desktop_stop; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "desktop_replay: $*" >&2; failures=$((failures + 1)); }
 fatal() { echo "desktop_replay: $*" >&2; exit 1; }
-start_xvfb || exit 1
-unset KT_CAPTURE KT_AUTOCLICK KT_AUDIOLOG KT_TAP
-data="$XDG_DATA_HOME/Kiv Tesmarok"
+check() { /usr/bin/python3 "$tools/desktop_checks.py" "$@"; }
+
+x_start "$work" || fatal "$desktop_error"
+home_in "$work/home"
+export SDL_AUDIODRIVER=dummy
 replays="$data/Replays"
 kept="$KT_SOURCE_DIR/tests/replays"
+# The references: the same game, headless.
+KT_NOPLAY=1 "$KT_PROGRAM" --snapshot "$work/snap" >/dev/null 2>&1 || fatal "the snapshot runner failed"
+snap="$work/snap"
 
-start() { # OUT ARGS...: the program in the background, and its window
-    local out=$1
-    shift
-    "$KT_PROGRAM" "$@" >"$work/$out.out" 2>"$work/$out.err" &
-    program_pid=$!
-    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok$' | head -1) ||
-        fatal "$out: no window within 10 s"
+start() { # NAME ARGS...: the program, and its window
+    program_start "$work/$1" -- "${@:2}" || fatal "$1: $desktop_error"
 }
-# Sets `status` to the program's exit status once it has ended, waiting at most
-# SECONDS, or to "running".
-ended() { # SECONDS
-    status=running
-    for _ in $(seq $(($1 * 20))); do
-        if ! kill -0 "$program_pid" 2>/dev/null; then
-            status=0
-            wait "$program_pid" || status=$?
-            program_pid=""
-            return
-        fi
-        sleep 0.05
-    done
-}
-# Waits for a file to appear, at most 5 s.
-appears() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; return 1; }
-click_at() { xdotool mousemove --window "$window" $(($1 * 2 + 1)) $(($2 * 2 + 1)) click 1; }
+shot() { screenshot || fatal "F12 wrote no screenshot"; }
+# shows ROW_TOP ROW_END: a fresh screenshot's rows are those of the snapshot's first wave.
+shows() { check same_rows "$(shot)" 2 "$snap/8-wave.png" 1 "$1" "$2"; }
+shows_notice() { check same "$(shot)" 2 "$snap/1-shareware.png" 1; }
+# click_then_quit: a click past the notice (no screenshot: it would be a file written),
+# then q; true once the program has ended (a click may come before the game listens).
+click_then_quit() { click_at 256 150; type_key q; await 3 ended; }
+# ends WHAT: the program ends with status 0.
+ends() { program_ends_within 30 || fail "$1 ended with status $status"; }
 
 # --- A plain run records itself; the rotation keeps five runs -------------------------
 mkdir -p "$replays"
 for n in 1 2 3 4 5 6; do echo old >"$replays/2020-01-0$n-120000.ktreplay"; done
 echo mine >"$replays/notes.txt"
 start record
-sleep 1
-click_at 256 150 # past the notice
-sleep 1.5
+click_away 256 150 shows_notice || fatal "the notice did not go at a click"
+await 30 shows 318 342 || fail "no buttons after the notice"
 click_at 216 329 # 1 Player
+await 30 shows 280 317 || fail "no wave after 1 Player"
 # The run counts among the kept ones once its wave has gone on a few seconds.
 counted() { grep -v '^2020-' "$replays/.runs" 2>/dev/null | grep -q ' game$'; }
-for _ in $(seq 400); do counted && break; sleep 0.05; done
-counted || fail "the played game never counted: $(cat "$replays/.runs")"
-xdotool key F12
-appears "$data/screenshot-001.png" || fail "F12 wrote no screenshot while recording"
-xdotool key q
-ended 5
-[ "$status" = 0 ] || fail "the recorded run did not quit with status 0 ($status)"
+await 60 counted || fail "the played game never counted: $(cat "$replays/.runs")"
+type_key q
+ends "the recorded run"
 left=$(cd "$replays" && ls | tr '\n' ' ')
 case $left in
 "2020-01-03-120000.ktreplay 2020-01-04-120000.ktreplay 2020-01-05-120000.ktreplay 2020-01-06-120000.ktreplay 20"*".ktreplay notes.txt ") ;;
@@ -79,17 +72,22 @@ recording=$(ls "$replays" | grep -v '^2020-' | grep '\.ktreplay$' || true)
 recording="$replays/$recording"
 "$KT_PROGRAM" --replay "$recording" --snapshot "$work/checked" --2x >"$work/checked.out" || fail "the replay failed"
 grep -q ' status=ok$' "$work/checked.out" || fail "the replay said $(cat "$work/checked.out")"
-cmp -s "$work/checked/shot-001.png" "$data/screenshot-001.png" ||
-    fail "the replay's shot-001.png is not the desktop's screenshot"
-rm "$data/screenshot-001.png"
+# Every screenshot the run took, which the recording marks, is the replay's of that number.
+shots=0
+for screenshot in "$data"/screenshot-*.png; do
+    n=${screenshot##*-}
+    cmp -s "$work/checked/shot-$n" "$screenshot" || fail "the replay's shot-$n is not the desktop's screenshot"
+    rm "$screenshot"
+    shots=$((shots + 1))
+done
+[ "$shots" -ge 2 ] || fail "the recorded run took $shots screenshots"
+[ ! -e "$work/checked/shot-$(printf %03d $((shots + 1))).png" ] || fail "the replay took more screenshots than the run"
 
 # --- A run that plays no game pushes no recording out ---------------------------------
 games=$(cd "$replays" && ls | grep '\.ktreplay$' | tr '\n' ' ')
 start nogame
-click_at 256 150 # past the notice, and the window has the keyboard
-xdotool key q
-ended 5
-[ "$status" = 0 ] || fatal "the run without a game did not quit with status 0 ($status)"
+await 60 click_then_quit || fail "the run without a game did not quit"
+ends "the run without a game"
 left=$(cd "$replays" && ls | grep '\.ktreplay$' | tr '\n' ' ')
 for game in $games; do
     case " $left " in *" $game "*) ;; *) fail "a run without a game removed $game" ;; esac
@@ -98,33 +96,34 @@ done
 
 # --- No data directory: said once, in the title too, and nothing lands elsewhere -------
 mkdir -p "$work/nodata" && touch "$work/nodata/file"
-(cd "$work/nodata" && XDG_DATA_HOME="$work/nodata/file" "$KT_PROGRAM" >"$work/nodata.out" 2>"$work/nodata.err") &
-program_pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok \(scores not kept\)$' | head -1) ||
+cd "$work/nodata"
+program_start "$work/nodata-run" XDG_DATA_HOME="$work/nodata/file" || fatal "nodata: $desktop_error"
+cd - >/dev/null
+await 30 title_is "Kiv Tesmarok (scores not kept)" ||
     fail "without a data directory the title does not say so"
-[ -z "$window" ] || { click_at 256 150; xdotool key q; }
-ended 5
-[ "$status" = 0 ] || fail "the run without a data directory ended with $status"
-[ "$(grep -c '^kiv-tesmarok: no data directory' "$work/nodata.err")" = 1 ] ||
-    fail "without a data directory it said: $(cat "$work/nodata.err")"
+await 60 click_then_quit || fail "the run without a data directory did not quit"
+ends "the run without a data directory"
+[ "$(grep -c '^kiv-tesmarok: no data directory' "$work/nodata-run.err")" = 1 ] ||
+    fail "without a data directory it said: $(cat "$work/nodata-run.err")"
 [ "$(ls "$work/nodata")" = file ] || fail "without a data directory it wrote $(ls "$work/nodata")"
 
 # --- Watching: the last six seconds of a kept game, clicked at all along --------------
 before=$(ls "$replays" | wc -l)
 files=$(cd "$data" && md5sum KTscores Preferences 2>/dev/null || true)
-started=$EPOCHREALTIME
 start watch --replay "$kept/quit-in-wave.ktreplay" --from 15
+started=$EPOCHREALTIME
 for _ in 1 2 3; do
     click_at 300 150
-    sleep 0.3
+    sleep 0.3 # the clicks' spacing
 done
 xdotool key F12 e r ctrl+1 ctrl+2
-ended 20
+ends "the watched replay"
 took=$(awk -v a="$EPOCHREALTIME" -v s="$started" 'BEGIN { printf "%.1f", a - s }')
-[ "$status" = 0 ] || fail "the watched replay ended with $status"
 expected=$(sed 's/ score1=[0-9]* score2=[0-9]* wave=[0-9]*//' "$kept/quit-in-wave.expected")
 [ "$(tail -n 1 "$work/watch.out")" = "$expected" ] ||
     fail "the watched replay said \"$(tail -n 1 "$work/watch.out")\", expected \"$expected\""
+# Its pace: not faster than the recording, nor plainly slower (the program keeps time by
+# the clock, so a loaded machine does not stretch it).
 awk -v t="$took" 'BEGIN { exit !(t >= 5.5 && t < 15) }' ||
     fail "six seconds of recording took $took s to watch"
 [ -e "$data/screenshot-001.png" ] || fail "F12 wrote no screenshot while watching"
@@ -132,41 +131,43 @@ awk -v t="$took" 'BEGIN { exit !(t >= 5.5 && t < 15) }' ||
 [ "$(cd "$data" && md5sum KTscores Preferences 2>/dev/null || true)" = "$files" ] ||
     fail "watching changed the score file or the preferences"
 
-# --- Esc and q end a watched replay ---------------------------------------------------
+# --- Esc and q end a watched replay, once it answers keys ------------------------------
 for key in Escape q; do
     start "stop-$key" --replay "$kept/quit-in-wave.ktreplay"
-    sleep 1
-    xdotool key "$key"
-    ended 3
-    [ "$status" = 0 ] || fail "$key did not end the watched replay ($status)"
+    shot >/dev/null
+    type_key "$key"
+    ends "$key in a watched replay"
     grep -q '^replay: seconds=[0-9.]* ticks=[0-9]* status=stopped$' "$work/stop-$key.out" ||
         fail "$key: the stopped replay said \"$(cat "$work/stop-$key.out")\""
 done
 
-# --- The viewer's keys: the title shows the speed and the pause; jumps skip ahead ----
-started=$EPOCHREALTIME
+# --- The viewer's keys: the title shows the speed and the pause; jumps run on ---------
+# titled KEY TITLE WHAT: the key gives the window that title.
+titled() {
+    type_key "$1"
+    await 30 title_is "$2" || fail "$3 (the title says \"$(xdotool getwindowname "$window" 2>/dev/null)\")"
+}
 start keys --replay "$kept/quit-in-wave.ktreplay"
-xdotool key Up
-timeout 5 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok \(replay at 2x\)$' >/dev/null ||
-    fail "Up did not play the replay faster"
-xdotool key Down space
-timeout 5 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok \(replay paused\)$' >/dev/null ||
-    fail "Space did not pause the replay"
-xdotool key space Right Right
-ended 20
-took=$(awk -v a="$EPOCHREALTIME" -v s="$started" 'BEGIN { printf "%.1f", a - s }')
+shot >/dev/null # once it answers keys
+titled Up "Kiv Tesmarok (replay at 2x)" "Up did not play the replay faster"
+titled Down "Kiv Tesmarok" "Down did not play the replay at its own pace again"
+titled space "Kiv Tesmarok (replay paused)" "Space did not pause the replay"
+titled space "Kiv Tesmarok" "Space did not go on with the replay"
+titled space "Kiv Tesmarok (replay paused)" "Space did not pause the replay again"
+# Paused, the replay moves only when a jump runs it on: three jumps of ten seconds take it
+# past the end of its twenty-one, so it ends; without them it would stay paused for ever.
+xdotool key Right Right Right
+ends "the paused replay after three jumps"
 [ "$(tail -n 1 "$work/keys.out")" = "$expected" ] ||
     fail "the replay with jumps said \"$(tail -n 1 "$work/keys.out")\", expected \"$expected\""
-# Twenty of its twenty-one seconds are jumped over; at its own pace it takes 21 s.
-awk -v t="$took" 'BEGIN { exit !(t < 15) }' || fail "two jumps on did not skip ahead ($took s)"
 
 # --- Ctrl+Q ends the recording cleanly ------------------------------------------------
 start ctrlq --record "$work/ctrlq.ktreplay"
 click_at 256 150
-appears "$work/ctrlq.ktreplay" || fail "--record wrote nothing"
-xdotool key ctrl+q
-ended 5
-[ "$status" = 0 ] || fail "Ctrl+Q ended the program with $status"
+await 30 test -e "$work/ctrlq.ktreplay" || fail "--record wrote nothing"
+shot >/dev/null # once it answers keys
+type_key ctrl+q
+ends "the run that Ctrl+Q ended"
 "$KT_PROGRAM" --replay "$work/ctrlq.ktreplay" --snapshot "$work/ctrlq" >"$work/ctrlq-replay.out" ||
     fail "the Ctrl+Q run's replay failed"
 grep -q ' status=ok$' "$work/ctrlq-replay.out" || fail "the Ctrl+Q run replayed as $(cat "$work/ctrlq-replay.out")"
@@ -181,13 +182,12 @@ grep -q "^kiv-tesmarok: $work/ctrlq.ktreplay: cannot be recorded into: it is the
     fail "the refused --record changed the file that was there"
 
 # --- A disk that refuses the recording ------------------------------------------------
-"$KT_PROGRAM" --record /dev/full --overwrite >"$work/full.out" 2>"$work/full.err" &
-program_pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok \(not recording' | head -1) ||
-    fatal "the window's title does not say that the recording stopped"
-xdotool key ctrl+q
-ended 5
-[ "$status" = 0 ] || fail "the unrecorded run ended with $status"
+start full --record /dev/full --overwrite
+await 30 title_is "Kiv Tesmarok (not recording: the disk refused)" ||
+    fail "the window's title does not say that the recording stopped"
+shot >/dev/null # a screenshot's mark, which the disk refuses too
+type_key ctrl+q
+ends "the unrecorded run"
 [ "$(grep -c 'the recording stops here' "$work/full.err")" = 1 ] ||
     fail "the refused recording said: $(cat "$work/full.err")"
 

@@ -23,12 +23,15 @@ shift 2
 names=("$@")
 [ ${#names[@]} -gt 0 ] || names=(two-players setup-level3 quit-in-wave aim-and-close)
 mkdir -p "$out"
-source "$(dirname "$0")/../tests/tools/xvfb.sh"
-start_xvfb || exit 1
-
-zoom=2
-point_to() { xdotool mousemove --window "$window" $(($1 * zoom + 1)) $(($2 * zoom + 1)); }
-click_at() { point_to "$1" "$2"; sleep 0.05; xdotool click 1; }
+source "$(dirname "$0")/../tests/tools/desktop.sh"
+source "$(dirname "$0")/../tests/tools/needs.sh"
+needs Xvfb xdotool
+KT_PROGRAM=$program
+work=$(mktemp -d)
+trap 'desktop_stop; rm -rf "$work"' EXIT
+x_start "$work" || { echo "record_replays: $desktop_error" >&2; exit 1; }
+home_in "$work/home"
+export SDL_AUDIODRIVER=dummy
 # Fires at a row of points across the aiming band, one every `pause` seconds.
 volley() { # count pause
     local i
@@ -37,18 +40,12 @@ volley() { # count pause
         sleep "$2"
     done
 }
-wait_gone() {
-    for _ in $(seq 200); do kill -0 "$program_pid" 2>/dev/null || return 0; sleep 0.05; done
-    echo "record_replays: the program did not quit" >&2
-    exit 1
-}
 # The game's buttons in the strip below the playfield.
 setup=(56 329) one=(216 329) two=(296 329)
 
 record() { # name
-    "$program" --record "$out/$1.ktreplay" >"$work/$1.out" 2>&1 &
-    program_pid=$!
-    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kiv Tesmarok$' | head -1)
+    program_start "$work/$1" -- --record "$out/$1.ktreplay" ||
+        { echo "record_replays: $1: $desktop_error" >&2; exit 1; }
     sleep 1
     click_at 256 150 # past the notice
     sleep 2
@@ -57,7 +54,7 @@ record() { # name
         click_at "${two[@]}"
         sleep 3
         volley 40 0.5
-        xdotool key F12 # a screenshot, marked in the recording
+        type_key F12 # a screenshot, marked in the recording
         volley 140 0.5 # both first waves
         ;;
     setup-level3)
@@ -94,20 +91,18 @@ record() { # name
             xdotool click 1
             sleep 0.3
         done
-        xdotool key F12
-        sleep 1
+        screenshot >/dev/null || { echo "record_replays: $1: F12 wrote no screenshot" >&2; exit 1; }
         ;;
     esac
     case $1 in
-    aim-and-close) xdotool key ctrl+q ;; # the host ends the run
-    *) xdotool key q ;;                  # Quit, which the keyboard gives also during a wave
+    aim-and-close) type_key ctrl+q ;; # the host ends the run
+    *) type_key q ;;                  # Quit, which the keyboard gives also during a wave
     esac
-    wait_gone
-    program_pid=""
+    program_ends_within 30 || { echo "record_replays: $1: the program did not quit ($status)" >&2; exit 1; }
     "$program" --replay "$out/$1.ktreplay" --snapshot "$work/$1" >"$out/$1.expected"
     cp "$work/$1/replay-end.png" "$out/$1.end.png"
     # The desktop's own screenshots, which the replay's must equal (at the window's zoom).
-    for shot in "$XDG_DATA_HOME/Kiv Tesmarok"/screenshot-*.png; do
+    for shot in "$data"/screenshot-*.png; do
         [ -e "$shot" ] || continue
         mv "$shot" "$out/$1.desktop-$(basename "$shot" | sed 's/screenshot-//')"
     done

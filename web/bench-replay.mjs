@@ -1,6 +1,6 @@
 // bench-replay.mjs — the page's recordings in headless Chromium, as Markdown rows of
-// bench/REPORT.md on standard output (bench/report.sh appends them), each figure with a
-// same-run reference:
+// bench/REPORT.md on standard output (bench/report.py puts them at the table's end), each
+// figure with a same-run reference:
 //
 //   KT_PROGRAM=build/release/app/kiv-tesmarok node web/bench-replay.mjs   # about 45 s
 //

@@ -1,5 +1,5 @@
 // bench.mjs — the page's performance in headless Chromium, each figure with a same-run
-// reference, as one JSON object on standard output (bench/report.sh makes table rows):
+// reference, as one JSON object on standard output (bench/report.py makes table rows):
 //
 //   node web/bench.mjs            # after ./kt web; about 80 s
 //
