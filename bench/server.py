@@ -1,5 +1,5 @@
 """server.py — the score server's figures for ./kt bench, as one Markdown section on
-standard output (bench/report.sh, or its successor, appends it to the report). Every
+standard output, which ./kt bench keeps in build/bench/SERVER.md beside the report. Every
 figure stands beside what it is compared with in the same run:
 
 - verified ten-minute games a second on one core, beside the bare headless replay;
