@@ -192,5 +192,8 @@ void ScoreServer::routes() {
             reply(res, refuse(503, "database", e.what(), busySeconds));
         }
     });
-    if (!options_.webDirectory.empty()) http_->set_mount_point("/", options_.webDirectory);
+    // The page learns from this header that a score server served it, so that a page
+    // served anywhere else neither offers nor asks anything (worldscores.js).
+    if (!options_.webDirectory.empty())
+        http_->set_mount_point("/", options_.webDirectory, {{"Server-Timing", "kt-score-server"}});
 }

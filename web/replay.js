@@ -103,6 +103,8 @@ Module.ktRecording = (() => {
         return;
       }
       save();
+      // A page that a score server served offers to send the run (worldscores.js).
+      if (window.ktWorldScores) window.ktWorldScores.offer(bytes);
     },
     append(block, size) {
       parts.push(HEAPU8.slice(block, block + size));

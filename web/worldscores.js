@@ -1,18 +1,25 @@
 // worldscores.js — the page's offer to send a run to the world high-score table, run
 // inside emscripten's module after page.js (--post-js). The offer is made only when the
-// page comes from a score server (its /api/scores answers as one does), so a page
-// served anywhere else offers nothing and sends nothing.
+// page comes from a score server (its page carries the header "Server-Timing:
+// kt-score-server", and its /api/scores answers as one does), so a page served anywhere
+// else offers nothing, sends nothing and asks nothing.
 //
-//   ktWorldScores.offer(() => recordingSoFar); // the page's recorder, after a game over
+//   ktWorldScores.offer(() => recordingSoFar); // by the page's recorder, as a run starts
 //
-// The button sends the run's recording so far; the server replays it, enters each game
-// of the run that is over once (however often the run is sent) and answers with the
-// ranks, which the note under the canvas shows.
+// The button sends the run's recording so far, after a game over or any time later; the
+// server replays it, enters each game of the run that is over once (however often the
+// run is sent) and answers with the ranks, which the note under the canvas shows.
 
 const ktWorldScores = (() => {
   let served = null; // a promise: whether a score server served this page
 
+  function markedByScoreServer() {
+    const page = performance.getEntriesByType("navigation")[0];
+    return !!page && (page.serverTiming || []).some((t) => t.name === "kt-score-server");
+  }
+
   function fromScoreServer() {
+    if (!served && !markedByScoreServer()) served = Promise.resolve(false);
     if (!served)
       served = fetch("api/scores", { cache: "no-store" })
         .then((r) => (r.ok ? r.json() : null))

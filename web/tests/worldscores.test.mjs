@@ -1,6 +1,6 @@
-// worldscores.test.mjs — the page's offer to send a run to the world table: made on a
-// page that the score server serves, and the server's answer shown; not made on a page
-// served anywhere else. The run sent is a kept recording, as the page's recorder would
+// worldscores.test.mjs — the page's offer to send a run to the world table: made by the
+// page's own recorder on a page that the score server serves, and the server's answer
+// shown; not made, and nothing asked, on a page served anywhere else. The run sent is a kept recording, as the page's recorder would
 // hand it over.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
@@ -48,9 +48,16 @@ test("the score server's page offers to send the run and shows its rank", { time
   assert.deepEqual(errors, []);
 });
 
-test("a page served elsewhere offers nothing", { timeout: 30000 }, async () => {
+test("the score server's page makes the offer itself once its run is recorded", { timeout: 60000 }, async () => {
+  const { page, errors } = await openGame({ ...session, url: scoreUrl });
+  await page.waitForSelector("#worldscores button", { timeout: 45000 });
+  assert.equal(await page.textContent("#worldscores button"), "Send this run to the world table");
+  assert.deepEqual(errors, []);
+});
+
+test("a page served elsewhere offers nothing and asks nothing", { timeout: 30000 }, async () => {
   const { page, errors } = await offerOn(session.url);
   assert.equal(await page.evaluate(() => ktWorldScores.fromScoreServer()), false);
   assert.equal(await page.$("#worldscores"), null);
-  assert.deepEqual(errors.filter((e) => !/404|Not Found/.test(e)), []);
+  assert.deepEqual(errors, []);
 });
