@@ -145,7 +145,8 @@ void AppDelegate::startUp() {
     const int64_t zoom = zoomToShow(stored, largestZoom);
     window = SDL_CreateWindow(dataDirectory ? title : titleWithoutData, SDL_WINDOWPOS_CENTERED,
                               SDL_WINDOWPOS_CENTERED, static_cast<int>(Screen::width * zoom),
-                              static_cast<int>(Screen::height * zoom), SDL_WINDOW_ALLOW_HIGHDPI);
+                              static_cast<int>(Screen::height * zoom),
+                              SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         std::fprintf(stderr, "kiv-tesmarok: %s\n", SDL_GetError());
         std::exit(1);
@@ -161,6 +162,9 @@ void AppDelegate::startUp() {
     if (watch) view->drawCursorAlways();
     // A stored zoom the display cannot hold is shown smaller but stays stored.
     setZoom(zoom, zoom == stored || !(stored == 1 || stored == 2));
+    // Shown only now: making the renderer may make the window anew (SDL does so to give
+    // it OpenGL, and again when that fails), and the window first shown would then vanish.
+    SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
     SDL_StartTextInput();
     testAids = std::make_unique<TestAids>(aids, *host, toolbox->sound(), Clock::now());
