@@ -72,7 +72,9 @@ export async function startRawBrowser() {
       const exited = new Promise((done) => child.once("exit", done));
       child.kill();
       await exited;
-      rmSync(profile, { recursive: true, force: true });
+      // Chromium's helper processes may still write into the profile after the browser
+      // has exited; a few bounded retries of the removal let them finish.
+      rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     },
   };
 }
