@@ -22,13 +22,27 @@ CommandLine snapshotOf(std::string directory, int scale, ReplayOptions replay = 
 CommandLine desktopWith(ReplayOptions replay) { return CommandLine{Mode::desktop, {}, replay}; }
 
 CommandLine only(Mode mode) { return CommandLine{mode, std::nullopt, {}}; }
+
+// Arguments and what they read as: a command line, or the one line that says what is wrong.
+struct Case {
+    std::vector<std::string> args;
+    std::variant<CommandLine, std::string> line;
+};
+
+void expectLines(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto line = commandLine(c.args);
+        ASSERT_EQ(line.index(), c.line.index());
+        if (const auto* want = std::get_if<std::string>(&c.line))
+            EXPECT_EQ(std::get<std::string>(line), *want);
+        else
+            EXPECT_TRUE(std::get<CommandLine>(line) == std::get<CommandLine>(c.line));
+    }
+}
 } // namespace
 
 TEST(ProgramEntry, ChoosesTheModeFromTheArguments) {
-    struct Case {
-        std::vector<std::string> args;
-        std::variant<CommandLine, std::string> line;
-    };
     const std::vector<Case> cases = {
         {{"kt"}, CommandLine{}},
         {{"kt", "--snapshot", "out"}, snapshotOf("out", 1)},
@@ -50,22 +64,10 @@ TEST(ProgramEntry, ChoosesTheModeFromTheArguments) {
         {{"kt", "--help", "--bogus"}, std::string("unknown option \"--bogus\"")},
         {{"kt", "--2x"}, std::string("--2x goes with --snapshot")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        const auto line = commandLine(c.args);
-        ASSERT_EQ(line.index(), c.line.index());
-        if (const auto* want = std::get_if<std::string>(&c.line))
-            EXPECT_EQ(std::get<std::string>(line), *want);
-        else
-            EXPECT_TRUE(std::get<CommandLine>(line) == std::get<CommandLine>(c.line));
-    }
+    expectLines(cases);
 }
 
 TEST(ProgramEntry, ReadsTheRecordingAndReplayOptionsOrSaysWhatIsWrong) {
-    struct Case {
-        std::vector<std::string> args;
-        std::variant<CommandLine, std::string> line;
-    };
     auto with = [](auto set) {
         ReplayOptions o;
         set(o);
@@ -130,15 +132,7 @@ TEST(ProgramEntry, ReadsTheRecordingAndReplayOptionsOrSaysWhatIsWrong) {
         {{"kt", "--snapshot", "out", "--score-server", "https://s"},
          std::string("--score-server goes with the desktop game, not --replay or --snapshot")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        const auto line = commandLine(c.args);
-        ASSERT_EQ(line.index(), c.line.index());
-        if (const auto* want = std::get_if<std::string>(&c.line))
-            EXPECT_EQ(std::get<std::string>(line), *want);
-        else
-            EXPECT_TRUE(std::get<CommandLine>(line) == std::get<CommandLine>(c.line));
-    }
+    expectLines(cases);
 }
 
 // The manual page's options (.BI/.BR \-\-name) and environment variables (KT_..., the

@@ -5,24 +5,13 @@
 
 #include <vector>
 
+#include "QuietInputHost.h"
 #include "host/Aiming.h"
 
 namespace {
 
 // The input hand-over alone (the rest of a host is never called here).
-class Hand : public InputHost {
-public:
-    double now() override { return 0.0; }
-    void idle() override {}
-    int64_t soundVolume() override { return 5; }
-    void setSoundVolume(int64_t) override {}
-    std::optional<std::vector<uint8_t>> readFile(const std::string&) override {
-        return std::nullopt;
-    }
-    bool writeFile(const std::string&, const std::vector<uint8_t>&) override { return false; }
-    void beep() override {}
-    void quit() override {}
-};
+using Hand = QuietInputHost;
 
 const Rect band(16, 75, 496, 234); // the aiming band, inclusive
 using D = Aiming::Direction;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "QuietInputHost.h"
 #include "host/InputHost.h"
 #include "quickdraw/Screen.h"
 #include "toolbox/Toolbox.h"
@@ -18,7 +19,7 @@ using WindowStep = std::function<void(InputHost&)>;
 
 // The window side of a desktop or page host on a virtual clock: each of the game's waits
 // runs the window's next step, as the window's own thread or handlers run meanwhile.
-class WindowHost : public InputHost {
+class WindowHost : public QuietInputHost {
 public:
     std::vector<WindowStep> steps;
 
@@ -27,14 +28,6 @@ public:
         time += 1.0 / 600.0;
         if (next < steps.size()) steps[next++](*this);
     }
-    int64_t soundVolume() override { return 5; }
-    void setSoundVolume(int64_t) override {}
-    std::optional<std::vector<uint8_t>> readFile(const std::string&) override {
-        return std::nullopt;
-    }
-    bool writeFile(const std::string&, const std::vector<uint8_t>&) override { return false; }
-    void beep() override {}
-    void quit() override {}
 
 private:
     double time = 0.0;

@@ -8,10 +8,9 @@ import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { inflateSync } from "node:zlib";
 
-import { clickAt, differences, noticePoint, onePlayerButton, openGame, root, startBrowser,
-         waitForScreen, whiteIn, width, height } from "./support.mjs";
+import { clickAt, differences, noticePoint, pngBits, onePlayerButton, openGame, root, startBrowser,
+         waitForScreen, whiteIn } from "./support.mjs";
 
 let session;
 before(async () => { session = await startBrowser(); });
@@ -20,22 +19,6 @@ after(async () => { await session.close(); });
 const program = process.env.KT_PROGRAM || join(root, "build", "dev", "app", "kiv-tesmarok");
 const centreAmmo = { left: 230, top: 285, right: 270, bottom: 317 };
 const prefix = "Kiv Tesmarok/Replays/";
-
-// A PNG of the headless replay (8-bit grey, unfiltered) as one-bit pixels.
-function pngBits(path) {
-  const png = readFileSync(path);
-  const chunks = [];
-  for (let at = 8; at < png.length;) {
-    const length = png.readUInt32BE(at);
-    if (png.toString("latin1", at + 4, at + 8) === "IDAT") chunks.push(png.subarray(at + 8, at + 8 + length));
-    at += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(chunks));
-  const bits = new Uint8Array(width * height);
-  for (let v = 0; v < height; v++)
-    for (let h = 0; h < width; h++) bits[v * width + h] = raw[v * (width + 1) + 1 + h] < 128 ? 1 : 0;
-  return bits;
-}
 
 test("a game played in the page replays on the desktop to the same end", { timeout: 120000 },
      async () => {

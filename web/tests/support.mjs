@@ -109,9 +109,14 @@ export async function screenBits(page) {
   return Uint8Array.from(text, (c) => (c === "1" ? 1 : 0));
 }
 
-// A golden PNG of the headless run (8-bit grey, unfiltered) as one-bit pixels.
+// A golden PNG of the headless run as one-bit pixels.
 export function goldenBits(name) {
-  const png = readFileSync(join(root, "tests", "golden", name));
+  return pngBits(join(root, "tests", "golden", name));
+}
+
+// A PNG of the headless program (8-bit grey, unfiltered) as one-bit pixels.
+export function pngBits(path) {
+  const png = readFileSync(path);
   const chunks = [];
   for (let at = 8; at < png.length;) {
     const length = png.readUInt32BE(at);
