@@ -179,14 +179,15 @@ std::shared_ptr<MacHost> AppDelegate::gameHost() {
         watch = std::make_unique<ReplayWatch>(std::move(*replayFile), screen, *host, options.from);
         return watch->host();
     }
+    const RecordingHost::Pointer pointer = [h = host.get()] { return h->cursorState().mouse; };
     if (options.record) {
-        recorder = std::make_unique<Recorder>(*options.record, recordInto, host, screen);
+        recorder = std::make_unique<Recorder>(*options.record, recordInto, host, screen, pointer);
         recording = *options.record;
     } else if (dataDirectory) {
         rotation = std::make_unique<ReplayRotation>(*dataDirectory / "Replays");
         const ReplayRotation::Made made = rotation->begin(std::chrono::system_clock::now());
         recording = made.path;
-        recorder = std::make_unique<Recorder>(made.path, made.descriptor, host, screen);
+        recorder = std::make_unique<Recorder>(made.path, made.descriptor, host, screen, pointer);
     } else {
         return host;
     }

@@ -12,7 +12,7 @@
 #include "Platform.h"
 
 Recorder::Recorder(std::filesystem::path file, int descriptor, std::shared_ptr<MacHost> inner,
-                   const Screen& screen)
+                   const Screen& screen, RecordingHost::Pointer pointer)
     : file_(std::move(file)) {
     if (descriptor >= 0) out_ = ::fdopen(descriptor, "wb");
     if (out_ != nullptr) {
@@ -22,8 +22,9 @@ Recorder::Recorder(std::filesystem::path file, int descriptor, std::shared_ptr<M
                               .count();
         put(Replay::header(facts));
     }
-    host_ = std::make_shared<RecordingHost>(std::move(inner), screen,
-                                            [this](RecordingHost::Chunk c) { take(std::move(c)); });
+    host_ = std::make_shared<RecordingHost>(
+        std::move(inner), screen, [this](RecordingHost::Chunk c) { take(std::move(c)); },
+        std::move(pointer));
     writer_ = std::thread([this] { write(); });
 }
 

@@ -29,9 +29,10 @@
 class Recorder {
 public:
     // Starts writing into `descriptor`, open for writing on `file` (the recorder closes
-    // it); with -1 the recorder records nothing.
+    // it); with -1 the recorder records nothing. `pointer` is the host's pointer as it is
+    // (RecordingHost::Pointer).
     Recorder(std::filesystem::path file, int descriptor, std::shared_ptr<MacHost> inner,
-             const Screen& screen);
+             const Screen& screen, RecordingHost::Pointer pointer);
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;

@@ -42,8 +42,10 @@ BENCHMARK(BM_HostCallsPerTickBare);
 static void BM_HostCallsPerTickRecorded(benchmark::State& state) {
     Screen screen;
     RecordingHost::Chunk kept;
-    RecordingHost host(pollingHost(), screen,
-                       [&kept](RecordingHost::Chunk c) { kept = std::move(c); });
+    const auto inner = pollingHost();
+    RecordingHost host(
+        inner, screen, [&kept](RecordingHost::Chunk c) { kept = std::move(c); },
+        [&inner] { return inner->mouse().where; });
     for (auto _ : state) oneTick(host);
     benchmark::DoNotOptimize(kept.body.size());
 }

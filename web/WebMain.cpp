@@ -166,10 +166,13 @@ std::shared_ptr<MacHost> recorded(std::shared_ptr<WebHost> web, const Screen& sc
     const std::vector<uint8_t> header = Replay::header(facts);
     recordingStart(header.data(), static_cast<int>(header.size()));
     static Replay::BlockWriter blocks;
-    return std::make_shared<RecordingHost>(web, screen, [](RecordingHost::Chunk chunk) {
-        const std::vector<uint8_t> block = blocks.block(chunk.body);
-        recordingAppend(block.data(), static_cast<int>(block.size()));
-    });
+    return std::make_shared<RecordingHost>(
+        web, screen,
+        [](RecordingHost::Chunk chunk) {
+            const std::vector<uint8_t> block = blocks.block(chunk.body);
+            recordingAppend(block.data(), static_cast<int>(block.size()));
+        },
+        [w = web.get()] { return w->cursorState().mouse; });
 }
 
 int main() {

@@ -12,7 +12,9 @@
 // to a host in front of the scripted one instead, made from it and the screen:
 //
 //   ScriptedGame<> w([](std::shared_ptr<ScriptHost> script, const Screen& screen) {
-//       return std::make_shared<RecordingHost>(std::move(script), screen, handOff);
+//       ScriptHost* s = script.get();
+//       return std::make_shared<RecordingHost>(std::move(script), screen, handOff,
+//                                              [s] { return s->mouse().where; });
 //   });
 #pragma once
 

@@ -6,8 +6,10 @@
 
 using Replay::Record;
 
-RecordingHost::RecordingHost(std::shared_ptr<MacHost> inner, const Screen& screen, HandOff handOff)
-    : inner_(std::move(inner)), screen_(screen), handOff_(std::move(handOff)) {}
+RecordingHost::RecordingHost(std::shared_ptr<MacHost> inner, const Screen& screen, HandOff handOff,
+                             Pointer pointer)
+    : inner_(std::move(inner)), screen_(screen), handOff_(std::move(handOff)),
+      pointerNow_(std::move(pointer)) {}
 
 void RecordingHost::requestScreenshot(Delivery deliver, int64_t scale) {
     std::lock_guard<std::mutex> guard(requestLock_);
@@ -38,7 +40,7 @@ void RecordingHost::mark(const Record& mark) {
 // Once a tick: the pointer if it moved unasked, and at each new second the screen's check.
 void RecordingHost::markTick(int64_t tick) {
     if (tick == tick_) return;
-    const Point where = inner_->mouse().where;
+    const Point where = pointerNow_();
     if (where != pointer_) {
         pointer_ = where;
         mark(Record::pointerAt(where));

@@ -1,7 +1,8 @@
 // RecordingHost.h — a MacHost that passes every call on to the real host and records,
 // in order, what each call gave the game, for a writer elsewhere to keep.
 //
-//   auto host = std::make_shared<RecordingHost>(appHost, screen, [&](auto chunk) {...});
+//   auto host = std::make_shared<RecordingHost>(appHost, screen, [&](auto chunk) {...},
+//                                               [&] { return appHost->cursorState().mouse; });
 //   Toolbox tb(host, screen);
 //   host->requestScreenshot(save, 2); // any thread: the screen at the next call, marked
 //   host->requestEnd();               // any thread: the run ends at the next call
@@ -37,10 +38,15 @@ public:
         bool last = false;
     };
     using HandOff = std::function<void(Chunk)>;
+    // The pointer as it is now, read once a tick for the aim marks. It must take nothing
+    // the game has still to read (the host's mouse() may hand a button's release place
+    // over once), so it is the host's own view of the pointer, not a call of mouse().
+    using Pointer = std::function<Point()>;
 
     static constexpr double handOffSeconds = 1.0;
 
-    RecordingHost(std::shared_ptr<MacHost> inner, const Screen& screen, HandOff handOff);
+    RecordingHost(std::shared_ptr<MacHost> inner, const Screen& screen, HandOff handOff,
+                  Pointer pointer);
 
     // Safe from any thread: at the game's next host call the screen is copied, marked in
     // the recording with the scale it is saved at and handed off with the records, and
@@ -76,6 +82,7 @@ private:
     std::shared_ptr<MacHost> inner_;
     const Screen& screen_;
     HandOff handOff_;
+    Pointer pointerNow_;
     Replay::Encoder encoder_;
     std::vector<Shot> shots_;
     std::optional<double> origin_; // the first clock reading

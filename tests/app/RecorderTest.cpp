@@ -43,7 +43,8 @@ TEST(Recorder, TheFileReadsWhileTheRunGoesOnAndTheShotComesWithItsMark) {
     auto inner = std::make_shared<ScriptHost>();
     Screen screen;
     screen.draw([](Screen::Bits& b) { b[100] = 0xA5; });
-    Recorder recorder(file, Recorder::openForRecord(file, false), inner, screen);
+    Recorder recorder(file, Recorder::openForRecord(file, false), inner, screen,
+                      [&inner] { return inner->mouse().where; });
     RecordingHost& host = *recorder.host();
 
     std::optional<Screen::Bits> delivered;

@@ -230,12 +230,15 @@ struct RecordedGame {
     Replay::BlockWriter blocks;
     std::shared_ptr<RecordingHost> recording; // in front of the scripted host
     ScriptedGame<> m{[this](std::shared_ptr<ScriptHost> script, const Screen& screen) {
+        ScriptHost* pointer = script.get();
         recording = std::make_shared<RecordingHost>(
-            std::move(script), screen, [this](RecordingHost::Chunk c) {
+            std::move(script), screen,
+            [this](RecordingHost::Chunk c) {
                 const std::vector<uint8_t> b = blocks.block(c.body);
                 file.insert(file.end(), b.begin(), b.end());
                 for (auto& shot : c.shots) shot.deliver(shot.bits);
-            });
+            },
+            [pointer] { return pointer->mouse().where; });
         return recording;
     }};
     std::vector<Screen::Bits> shots;
@@ -395,9 +398,10 @@ TEST(ReplayGame, ThePointerIsMarkedOnceATickWhileTheGameDoesNotAsk) {
         script->at(0.001 + i / 1200.0, ScriptHost::moveMouse(Point(10 + i, 20)));
     Screen screen;
     std::vector<uint8_t> body;
-    RecordingHost host(script, screen, [&](RecordingHost::Chunk c) {
-        body.insert(body.end(), c.body.begin(), c.body.end());
-    });
+    RecordingHost host(
+        script, screen,
+        [&](RecordingHost::Chunk c) { body.insert(body.end(), c.body.begin(), c.body.end()); },
+        [&script] { return script->mouse().where; });
     for (int i = 0; i < 60; ++i) { // six ticks of the scripted host's 1/600 s idles
         host.now();
         host.idle();
