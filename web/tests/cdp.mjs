@@ -70,10 +70,13 @@ export async function startRawBrowser() {
     tab,
     async close() {
       const exited = new Promise((done) => child.once("exit", done));
-      child.kill();
+      // Browser.close lets Chromium end its helper processes and finish its profile; a
+      // kill leaves them writing into the profile while it is removed. A browser that
+      // does not answer is killed after a while.
+      send("Browser.close").catch(() => {});
+      const stuck = setTimeout(() => child.kill("SIGKILL"), 10000);
       await exited;
-      // Chromium's helper processes may still write into the profile after the browser
-      // has exited; a few bounded retries of the removal let them finish.
+      clearTimeout(stuck);
       rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     },
   };
