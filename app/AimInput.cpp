@@ -1,5 +1,5 @@
 // AimInput.cpp — SDL's keys and game controllers to the shared aiming.
-#include "AimInput.h"
+#include "app/AimInput.h"
 
 #include <optional>
 

@@ -1,5 +1,5 @@
 // AppDelegate.cpp — start-up, the main loop and the keyboard commands.
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
 #include <unistd.h>
 
@@ -12,8 +12,8 @@
 #include <system_error>
 #include <thread>
 
-#include "Platform.h"
 #include "Version.h"
+#include "app/Platform.h"
 #include "host/AppIcon.h"
 #include "quickdraw/Png.h"
 #include "replay/Replay.h"

@@ -19,17 +19,17 @@
 #include <optional>
 #include <string>
 
-#include "AimInput.h"
-#include "AppHost.h"
-#include "Preferences.h"
-#include "ProgramEntry.h"
-#include "Recorder.h"
-#include "ReplayRotation.h"
-#include "ReplayWatch.h"
-#include "ScoreClient.h"
-#include "ScreenView.h"
-#include "SoundPlayer.h"
-#include "TestAids.h"
+#include "app/AimInput.h"
+#include "app/AppHost.h"
+#include "app/Preferences.h"
+#include "app/ProgramEntry.h"
+#include "app/Recorder.h"
+#include "app/ReplayRotation.h"
+#include "app/ReplayWatch.h"
+#include "app/ScoreClient.h"
+#include "app/ScreenView.h"
+#include "app/SoundPlayer.h"
+#include "app/TestAids.h"
 #include "quickdraw/Screen.h"
 #include "toolbox/Toolbox.h"
 

@@ -1,7 +1,7 @@
 // AppHost.cpp — the desktop MacHost: a real clock that stands still while the window is
 // minimised, a 1 ms wait, files in the per-user data directory (or in memory), the volume
 // in the preferences.
-#include "AppHost.h"
+#include "app/AppHost.h"
 
 #include <SDL.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "Platform.h"
+#include "app/Platform.h"
 #include "host/SpeakerVolume.h"
 
 AppHost::AppHost(std::optional<std::filesystem::path> directory_, Preferences& preferences_)

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform.h"
-#include "Preferences.h"
+#include "app/Platform.h"
+#include "app/Preferences.h"
 #include "host/FileMerge.h"
 #include "host/InputHost.h"
 

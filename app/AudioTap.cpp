@@ -1,6 +1,6 @@
 // AudioTap.cpp — the ring between the audio thread and the file writer, and libsndfile.
 // A build without libsndfile (KT_SOUND_RECORDING off) opens no tap and says so.
-#include "AudioTap.h"
+#include "app/AudioTap.h"
 
 #ifdef KT_SOUND_RECORDING
 #include <sndfile.h>

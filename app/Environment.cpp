@@ -1,5 +1,5 @@
 // Environment.cpp — the KT_* variables and the reading of their values.
-#include "Environment.h"
+#include "app/Environment.h"
 
 #include <charconv>
 #include <cmath>

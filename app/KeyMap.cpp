@@ -1,5 +1,5 @@
 // KeyMap.cpp — the key codes of the keys that type no text.
-#include "KeyMap.h"
+#include "app/KeyMap.h"
 
 #include "host/NamedKey.h"
 

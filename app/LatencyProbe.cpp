@@ -1,12 +1,12 @@
 // LatencyProbe.cpp — the latency log.
-#include "LatencyProbe.h"
+#include "app/LatencyProbe.h"
 
 #include <SDL.h>
 
 #include <sstream>
 
-#include "Environment.h"
-#include "Platform.h"
+#include "app/Environment.h"
+#include "app/Platform.h"
 #include "base/NumberText.h"
 #include "sound/FTSound.h"
 

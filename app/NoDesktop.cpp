@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramEntry.h"
+#include "app/ProgramEntry.h"
 
 namespace {
 // The status of a program asked for what it was built without, as for a bad usage.

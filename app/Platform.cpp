@@ -1,7 +1,7 @@
 // Platform.cpp — bounded reads, atomic replacement, new files and the directory lock,
 // through the POSIX calls so that failures come back as error numbers, never as
 // exceptions.
-#include "Platform.h"
+#include "app/Platform.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

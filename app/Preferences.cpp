@@ -1,6 +1,6 @@
 // Preferences.cpp — reading the settings file, and writing it on a thread of its own,
 // merged with what another run wrote.
-#include "Preferences.h"
+#include "app/Preferences.h"
 
 #include <charconv>
 #include <sstream>

@@ -25,7 +25,7 @@
 #include <string>
 #include <thread>
 
-#include "Platform.h"
+#include "app/Platform.h"
 
 class Preferences {
 public:

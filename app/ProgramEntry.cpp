@@ -1,5 +1,5 @@
 // ProgramEntry.cpp — the command line's modes and options, and its usage text.
-#include "ProgramEntry.h"
+#include "app/ProgramEntry.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "Environment.h"
 #include "Version.h"
+#include "app/Environment.h"
 #include "headless/ReplayRun.h"
 #include "headless/Snapshot.h"
 

@@ -1,5 +1,5 @@
 // Recorder.cpp — the writer thread, the file's blocks, the Replays directory.
-#include "Recorder.h"
+#include "app/Recorder.h"
 
 #include <fcntl.h>
 
@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "Platform.h"
+#include "app/Platform.h"
 
 Recorder::Recorder(std::filesystem::path file, int descriptor, std::shared_ptr<MacHost> inner,
                    const Screen& screen, RecordingHost::Pointer pointer)

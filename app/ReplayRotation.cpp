@@ -1,5 +1,5 @@
 // ReplayRotation.cpp — the Replays directory's names, its index and its rotation.
-#include "ReplayRotation.h"
+#include "app/ReplayRotation.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform.h"
+#include "app/Platform.h"
 
 class ReplayRotation {
 public:

@@ -1,5 +1,5 @@
 // ReplayWatch.cpp — the hooks of a watched replay and its pace.
-#include "ReplayWatch.h"
+#include "app/ReplayWatch.h"
 
 #include <cstdio>
 

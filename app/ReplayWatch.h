@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "AppHost.h"
+#include "app/AppHost.h"
 #include "host/ReplayPace.h"
 #include "replay/ReplayHost.h"
 

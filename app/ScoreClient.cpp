@@ -1,5 +1,5 @@
 // ScoreClient.cpp — the queue of runs to send, the POST, and the answer told.
-#include "ScoreClient.h"
+#include "app/ScoreClient.h"
 
 #include <httplib.h>
 

@@ -1,9 +1,9 @@
 // ScreenView.cpp — drawing the picture with SDL's renderer, and the window's input.
-#include "ScreenView.h"
+#include "app/ScreenView.h"
 
 #include <cstdio>
 
-#include "KeyMap.h"
+#include "app/KeyMap.h"
 
 ScreenView::ScreenView(Screen& screen_, AppHost& host_, SDL_Window* window_)
     : host(host_), window(window_), composer(screen_) {

@@ -14,8 +14,8 @@
 #include <span>
 #include <string_view>
 
-#include "AppHost.h"
-#include "KeyMap.h"
+#include "app/AppHost.h"
+#include "app/KeyMap.h"
 #include "host/PictureComposer.h"
 #include "host/ScreenPicture.h"
 #include "quickdraw/Screen.h"

@@ -1,6 +1,6 @@
 // SoundPlayer.cpp — the SDL audio device, its render callback, the alert tone and the
 // optional render log and recording.
-#include "SoundPlayer.h"
+#include "app/SoundPlayer.h"
 
 #include <SDL.h>
 
@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "AudioTap.h"
-#include "LatencyProbe.h"
-#include "Platform.h"
+#include "app/AudioTap.h"
+#include "app/LatencyProbe.h"
+#include "app/Platform.h"
 #include "base/NumberText.h"
 #include "sound/FTSound.h"
 

@@ -1,5 +1,5 @@
 // TestAids.cpp — the captures, the automatic click and the latency probe's hooks.
-#include "TestAids.h"
+#include "app/TestAids.h"
 
 #include <cstdio>
 #include <fstream>

@@ -17,10 +17,10 @@
 #include <memory>
 #include <optional>
 
-#include "AppHost.h"
-#include "Environment.h"
-#include "LatencyProbe.h"
-#include "ScreenView.h"
+#include "app/AppHost.h"
+#include "app/Environment.h"
+#include "app/LatencyProbe.h"
+#include "app/ScreenView.h"
 
 class FTSound;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "ProgramEntry.h"
+#include "app/AppDelegate.h"
+#include "app/ProgramEntry.h"
 #include "game/Game.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Check.h"
-#include "Environment.h"
-#include "ProgramEntry.h"
+#include "app/Environment.h"
+#include "app/ProgramEntry.h"
 #include "headless/Snapshot.h"
 
 namespace {

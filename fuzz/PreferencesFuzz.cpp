@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Check.h"
-#include "Preferences.h"
+#include "app/Preferences.h"
 #include "host/SpeakerVolume.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

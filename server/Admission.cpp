@@ -1,5 +1,5 @@
 // Admission.cpp — the verifiers' line and the per-address buckets.
-#include "Admission.h"
+#include "server/Admission.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Names.cpp — cutting and checking a submitted name.
-#include "Names.h"
+#include "server/Names.h"
 
 #include "quickdraw/Utf8.h"
 #include "toolbox/MacRoman.h"

@@ -1,5 +1,5 @@
 // Pages.cpp — JSON and HTML written by hand: a few fixed shapes, no library needed.
-#include "Pages.h"
+#include "server/Pages.h"
 
 #include <ctime>
 

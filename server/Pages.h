@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Store.h"
+#include "server/Store.h"
 
 namespace Pages {
 

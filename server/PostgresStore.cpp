@@ -1,10 +1,10 @@
 // PostgresStore.cpp — the table's SQL on PostgreSQL through libpqxx. The recording goes
 // in as hex text decoded by the database, which keeps every parameter a plain string.
-#include "PostgresStore.h"
+#include "server/PostgresStore.h"
 
 #include <pqxx/pqxx>
 
-#include "StoreQueries.h"
+#include "server/StoreQueries.h"
 
 namespace {
 

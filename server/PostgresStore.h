@@ -9,7 +9,7 @@
 
 #include <pqxx/connection>
 
-#include "Store.h"
+#include "server/Store.h"
 
 class PostgresStore : public Store {
 public:

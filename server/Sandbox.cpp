@@ -1,6 +1,6 @@
 // Sandbox.cpp — resource limits and a seccomp filter written by hand (classic BPF, no
 // library): allow a short list of calls, kill the process on any other.
-#include "Sandbox.h"
+#include "server/Sandbox.h"
 
 #include <linux/audit.h>
 #include <linux/filter.h>

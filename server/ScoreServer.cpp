@@ -1,5 +1,5 @@
 // ScoreServer.cpp — routes, limits and the way from a recording to its entries.
-#include "ScoreServer.h"
+#include "server/ScoreServer.h"
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "Names.h"
-#include "Pages.h"
+#include "server/Names.h"
+#include "server/Pages.h"
 
 namespace {
 

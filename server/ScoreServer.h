@@ -21,9 +21,9 @@
 #include <optional>
 #include <string>
 
-#include "Admission.h"
-#include "Store.h"
-#include "Verifier.h"
+#include "server/Admission.h"
+#include "server/Store.h"
+#include "server/Verifier.h"
 
 namespace httplib {
 class Server;

@@ -1,12 +1,12 @@
 // SqliteStore.cpp — the table's SQL on SQLite: prepared statements bound by position,
 // one immediate transaction per recording.
-#include "SqliteStore.h"
+#include "server/SqliteStore.h"
 
 #include <sqlite3.h>
 
 #include <variant>
 
-#include "StoreQueries.h"
+#include "server/StoreQueries.h"
 
 namespace {
 

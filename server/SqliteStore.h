@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "Store.h"
+#include "server/Store.h"
 
 struct sqlite3;
 

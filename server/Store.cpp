@@ -1,8 +1,8 @@
 // Store.cpp — choosing the keeper of the table from the --db option.
-#include "Store.h"
+#include "server/Store.h"
 
-#include "PostgresStore.h"
-#include "SqliteStore.h"
+#include "server/PostgresStore.h"
+#include "server/SqliteStore.h"
 
 std::unique_ptr<Store> openStore(const std::string& database,
                                  const std::filesystem::path& dataDirectory) {

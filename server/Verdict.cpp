@@ -1,5 +1,5 @@
 // Verdict.cpp — the child's report, written and read back.
-#include "Verdict.h"
+#include "server/Verdict.h"
 
 #include <sstream>
 

@@ -1,5 +1,5 @@
 // Verifier.cpp — fork, limit, exec; feed the pipe, read the answer, reap the child.
-#include "Verifier.h"
+#include "server/Verifier.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Sandbox.h"
-#include "Verdict.h"
+#include "server/Sandbox.h"
+#include "server/Verdict.h"
 
 class Verifier {
 public:

@@ -1,5 +1,5 @@
 // VerifyChild.cpp — one recording in, one verdict out, nothing else.
-#include "VerifyChild.h"
+#include "server/VerifyChild.h"
 
 #include <unistd.h>
 
@@ -8,12 +8,12 @@
 #include <memory>
 #include <variant>
 
-#include "Sandbox.h"
-#include "Verdict.h"
 #include "game/Game.h"
 #include "replay/FinishedGames.h"
 #include "replay/Replay.h"
 #include "replay/ReplayHost.h"
+#include "server/Sandbox.h"
+#include "server/Verdict.h"
 
 namespace VerifyChild {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "ScoreServer.h"
-#include "Store.h"
-#include "Verifier.h"
-#include "VerifyChild.h"
+#include "server/ScoreServer.h"
+#include "server/Store.h"
+#include "server/Verifier.h"
+#include "server/VerifyChild.h"
 
 namespace {
 

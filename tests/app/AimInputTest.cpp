@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "AimInput.h"
-#include "AppHost.h"
 #include "TempDirectory.h"
+#include "app/AimInput.h"
+#include "app/AppHost.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // first start and the loop's tick boundaries.
 #include <gtest/gtest.h>
 
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
 TEST(AppDelegate, AFirstStartZoomsToTwoWhenTheDisplayHoldsIt) {
     struct Case {

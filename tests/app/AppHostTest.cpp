@@ -5,9 +5,9 @@
 #include <atomic>
 #include <thread>
 
-#include "AppHost.h"
-#include "Platform.h"
 #include "TempDirectory.h"
+#include "app/AppHost.h"
+#include "app/Platform.h"
 #include "game/Game.h"
 #include "game/HighScores.h"
 #include "quickdraw/Screen.h"

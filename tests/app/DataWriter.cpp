@@ -12,9 +12,9 @@
 #include <fstream>
 #include <string>
 
-#include "AppHost.h"
-#include "Platform.h"
-#include "Preferences.h"
+#include "app/AppHost.h"
+#include "app/Platform.h"
+#include "app/Preferences.h"
 #include "game/HighScores.h"
 #include "game/Records.h"
 

@@ -1,6 +1,6 @@
 // EnvironmentTest.cpp — the KT_* variables: each reaches its one field, unset ones leave
 // the defaults, and the values that need reading are read as documented.
-#include "Environment.h"
+#include "app/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <SDL_keyboard.h>
 
-#include "KeyMap.h"
+#include "app/KeyMap.h"
 
 TEST(KeyMap, KeysThatTypeNoTextComeFromTheirKeyCode) {
     struct Case {

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "LatencyProbe.h"
 #include "TempDirectory.h"
+#include "app/LatencyProbe.h"
 #include "sound/FTSound.h"
 
 TEST(LatencyProbe, TheWatchedPixelsAreHexRowAfterRowFourPixelsADigit) {

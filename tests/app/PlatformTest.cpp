@@ -12,8 +12,8 @@
 #include <chrono>
 #include <thread>
 
-#include "Platform.h"
 #include "TempDirectory.h"
+#include "app/Platform.h"
 #include "game/HighScores.h"
 
 extern char** environ;

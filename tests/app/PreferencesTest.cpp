@@ -6,10 +6,10 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "AppHost.h"
-#include "Platform.h"
-#include "Preferences.h"
 #include "TempDirectory.h"
+#include "app/AppHost.h"
+#include "app/Platform.h"
+#include "app/Preferences.h"
 #include "host/SpeakerVolume.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "ProgramEntry.h"
+#include "app/ProgramEntry.h"
 
 namespace {
 using Mode = CommandLine::Mode;

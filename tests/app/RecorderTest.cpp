@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
-#include "Recorder.h"
 #include "TempDirectory.h"
+#include "app/Recorder.h"
 #include "headless/ScriptHost.h"
 
 // --record never truncates a file that is there unless told to (--overwrite).

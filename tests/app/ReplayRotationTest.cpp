@@ -6,8 +6,8 @@
 
 #include <ctime>
 
-#include "ReplayRotation.h"
 #include "TempDirectory.h"
+#include "app/ReplayRotation.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "ReplayWatch.h"
+#include "app/ReplayWatch.h"
 
 namespace {
 

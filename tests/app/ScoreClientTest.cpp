@@ -6,8 +6,8 @@
 #include <atomic>
 #include <thread>
 
-#include "ScoreClient.h"
 #include "TempDirectory.h"
+#include "app/ScoreClient.h"
 
 namespace fs = std::filesystem;
 

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <thread>
 
-#include "SoundPlayer.h"
 #include "TempDirectory.h"
+#include "app/SoundPlayer.h"
 #include "sound/FTSound.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // NamesTest.cpp — a submitted name is held to what the game's name dialog keeps.
 #include <gtest/gtest.h>
 
-#include "Names.h"
+#include "server/Names.h"
 
 TEST(Names, ASubmittedNameIsCutAndKeptInTheScoreFilesCharacters) {
     struct Case {

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "ScoreServer.h"
 #include "ServerWorld.h"
+#include "server/ScoreServer.h"
 
 namespace {
 

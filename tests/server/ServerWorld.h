@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Store.h"
+#include "server/Store.h"
 
 namespace fs = std::filesystem;
 

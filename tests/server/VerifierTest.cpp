@@ -8,10 +8,10 @@
 #include <functional>
 #include <variant>
 
-#include "Sandbox.h"
 #include "ServerWorld.h"
-#include "Verifier.h"
 #include "replay/Replay.h"
+#include "server/Sandbox.h"
+#include "server/Verifier.h"
 
 namespace {
 
