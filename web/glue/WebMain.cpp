@@ -1,5 +1,5 @@
 // WebMain.cpp — the page's program: builds the screen, the toolbox and the game, runs the
-// game as the program's main loop, hands the page (page.js) the picture once a tick when
+// game as the program's main loop, hands the page (page/main.js) the picture once a tick when
 // it changed, and gives the page the entry points it calls between the game's waits:
 // input (aiming without a mouse too), the screenshot, the sound, and whether the run
 // being recorded counts among the kept ones.
@@ -13,9 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "WebHost.h"
-#include "WebKeys.h"
-#include "WebReplay.h"
 #include "game/Game.h"
 #include "host/Aiming.h"
 #include "host/AlertTone.h"
@@ -26,6 +23,9 @@
 #include "replay/Replay.h"
 #include "sound/FTSound.h"
 #include "toolbox/Toolbox.h"
+#include "web/WebHost.h"
+#include "web/WebKeys.h"
+#include "web/WebReplay.h"
 
 namespace {
 // The host and the sound are made by main() before the game runs; everything lives until
@@ -164,7 +164,7 @@ EMSCRIPTEN_KEEPALIVE int kt_kept_runs() { return static_cast<int>(RunRecording::
 }
 
 // Every game is recorded, as on the desktop: the header and the blocks go to the page
-// (web/replay.js), which keeps them in the browser's storage.
+// (web/page/replay.js), which keeps them in the browser's storage.
 EM_JS(void, recordingStart, (const uint8_t* header, int size),
       { Module.ktRecording.start(header, size); });
 EM_JS(void, recordingAppend, (const uint8_t* block, int size),
