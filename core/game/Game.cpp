@@ -8,6 +8,19 @@
 
 Game::Game(Toolbox& toolbox) : tb(toolbox) { tb.setDialogTemplates(GameDialogs::templates()); }
 
+Standing Game::standing() const {
+    return Standing{.inGame = gInGame != 0,
+                    .twoPlayers = gTwoPlayers != 0,
+                    .breakingOff = gAbort != 0,
+                    .player = gPlayer,
+                    .score1 = gScore1,
+                    .score2 = gScore2,
+                    .wave1 = gWave1,
+                    .wave2 = gWave2,
+                    .scores = gScores,
+                    .lastName = gLastName};
+}
+
 // |random()| modulo n on 16-bit unsigned values; the generator moves even for n 0.
 int64_t Game::Rand(int64_t n) {
     const int16_t r = tb.random();

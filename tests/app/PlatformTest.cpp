@@ -14,7 +14,7 @@
 
 #include "TempDirectory.h"
 #include "app/Platform.h"
-#include "game/HighScores.h"
+#include "game/ScoreFile.h"
 
 extern char** environ;
 

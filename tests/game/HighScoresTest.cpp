@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/Game.h"
-#include "game/HighScores.h"
+#include "game/ScoreFile.h"
 
 namespace {
 

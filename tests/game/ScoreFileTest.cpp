@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ScoresWorld.h"
-#include "game/HighScores.h"
+#include "game/ScoreFile.h"
 
 namespace {
 
