@@ -77,7 +77,8 @@ int64_t tickOf(double origin, double seconds) { return TickClock::ticksIn(second
 
 bool Record::operator==(const Record& o) const {
     return kind == o.kind && seconds == o.seconds && number == o.number && mouse == o.mouse &&
-           event == o.event && flag == o.flag && std::ranges::equal(bytes, o.bytes);
+           event == o.event && flag == o.flag &&
+           std::equal(bytes.begin(), bytes.end(), o.bytes.begin(), o.bytes.end());
 }
 
 const char* callName(Record::Kind kind) {
