@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/GameDialogs.h"
+#include "toolbox/Cursors.h"
 
 Game::Game(Toolbox& toolbox) : tb(toolbox) { tb.setDialogTemplates(GameDialogs::templates()); }
 
@@ -47,11 +48,7 @@ void Game::InitGlobals() {
     gABM = {};
     gBurst = {};
 
-    // A cross two pixels thick: a vertical bar in rows 1-14, a full row at 7 and 8.
-    gCrossCursor = {};
-    for (int64_t row = 1; row <= 14; ++row) gCrossCursor[row] = 0x0180;
-    gCrossCursor[7] = 0xFFFF;
-    gCrossCursor[8] = 0xFFFF;
+    gCrossCursor = crossCursor.data; // the cursor the toolbox shows for CursorKind::cross
     tb.setCursor(CursorKind::cross);
 
     gLeftBaseL = 24;
