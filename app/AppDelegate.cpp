@@ -10,6 +10,7 @@
 
 #include "Version.h"
 #include "app/Platform.h"
+#include "headless/ReplayRun.h"
 #include "host/AppIcon.h"
 #include "quickdraw/Png.h"
 #include "replay/Replay.h"
@@ -102,7 +103,7 @@ bool AppDelegate::visibleDriver(const char* driver, const char* asked) {
 }
 
 void AppDelegate::run() {
-    if (options.replay) replayFile = Replay::loadOrExit(*options.replay);
+    if (options.replay) replayFile = ReplayRun::loadOrExit(*options.replay);
     // Refused before the window opens: a recording asked for must not be lost.
     if (options.record) {
         recordInto = Recorder::openForRecord(*options.record, options.overwrite);

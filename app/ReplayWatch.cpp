@@ -34,7 +34,7 @@ std::shared_ptr<ReplayHost> ReplayWatch::rewind() {
 // (main thread, while the game thread may still be inside a call).
 void ReplayWatch::end(const ReplayHost::Ending& ending) {
     if (ended_.exchange(true)) return;
-    const Replay::Result result = Replay::resultOf(*host_, nullptr, ending);
+    const Replay::Result result = Replay::resultOf(*host_, ending, std::nullopt);
     std::printf("%s\n", result.line().c_str());
     std::fflush(stdout);
     exitStatus_.store(ending.exitStatus());

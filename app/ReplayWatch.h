@@ -4,7 +4,7 @@
 // keys never reach the game. The end of the recording ends the program; either way one
 // closing line goes to standard output.
 //
-//   ReplayWatch watch(Replay::loadOrExit(path), screen, *appHost, from);
+//   ReplayWatch watch(ReplayRun::loadOrExit(path), screen, *appHost, from);
 //   Toolbox tb(watch.host(), screen);
 //   game thread:   try { Game(tb).run(); } catch (const ReplayWatch::JumpedBack&) {
 //   watch.unwound(); } window thread: if (watch.takeUnwound()) { Toolbox again(watch.rewind(),
