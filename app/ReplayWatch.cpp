@@ -35,6 +35,7 @@ std::shared_ptr<ReplayHost> ReplayWatch::rewind() {
 void ReplayWatch::end(const ReplayHost::Ending& ending) {
     if (ended_.exchange(true)) return;
     const Replay::Result result = Replay::resultOf(*host_, ending, std::nullopt);
+    if (auto note = result.damageNote()) std::fprintf(stderr, "kiv-tesmarok: %s\n", note->c_str());
     std::printf("%s\n", result.line().c_str());
     std::fflush(stdout);
     exitStatus_.store(ending.exitStatus());
