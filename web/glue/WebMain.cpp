@@ -1,5 +1,5 @@
 // WebMain.cpp — the page's program: builds the screen, the toolbox and the game, runs the
-// game as the program's main loop, hands the page (page.js) the picture once a tick when
+// game as the program's main loop, hands the page (page/main.js) the picture once a tick when
 // it changed, and gives the page the entry points it calls between the game's waits:
 // input (aiming without a mouse too), the screenshot, the sound.
 #include <emscripten.h>
@@ -12,9 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "WebHost.h"
-#include "WebKeys.h"
-#include "WebReplay.h"
 #include "game/Game.h"
 #include "host/Aiming.h"
 #include "host/AlertTone.h"
@@ -24,6 +21,9 @@
 #include "replay/Replay.h"
 #include "sound/FTSound.h"
 #include "toolbox/Toolbox.h"
+#include "web/WebHost.h"
+#include "web/WebKeys.h"
+#include "web/WebReplay.h"
 
 namespace {
 // The host and the sound are made by main() before the game runs; everything lives until
@@ -152,7 +152,7 @@ EMSCRIPTEN_KEEPALIVE float* kt_render(int count, double rate) {
 }
 }
 
-// Every game is recorded, as on the desktop: the blocks go to the page (web/replay.js),
+// Every game is recorded, as on the desktop: the blocks go to the page (web/page/replay.js),
 // which keeps the last five runs in local storage.
 EM_JS(void, recordingStart, (const uint8_t* header, int size),
       { Module.ktRecording.start(header, size); });
