@@ -21,7 +21,7 @@ agrees() {
     said=$(/usr/bin/python3 "$reader" "$1") || { fail "$(basename "$1"): $said"; return; }
     ticks=${2#* ticks=}
     ticks=${ticks%% *}
-    case "$2" in *status=ok) end=quit ;; *) end=cut ;; esac
+    case "$2" in *status=ok) end="quit" ;; *) end="cut" ;; esac
     [[ "$said" == *" ticks=$ticks end="@(quit|host)* || "$said" == *" ticks=$ticks end=$end" ]] ||
         fail "the reader said \"$said\"; the replay says \"$2\""
     echo "$said"
