@@ -14,10 +14,10 @@ trap '[ -z "$recorder" ] || kill "$recorder" 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# agrees RECORDING EXPECTED: the reader reads the recording, and its last tick and end
-# are those of the program's closing line EXPECTED.
+# agrees RECORDING EXPECTED: the reader reads the recording (what it says in `said`), and
+# its last tick and end are those of the program's closing line EXPECTED.
 agrees() {
-    local said ticks end
+    local ticks end
     said=$(/usr/bin/python3 "$reader" "$1") || { fail "$(basename "$1"): $said"; return; }
     ticks=${2#* ticks=}
     ticks=${ticks%% *}
@@ -27,8 +27,12 @@ agrees() {
     echo "$said"
 }
 
+# The format-2 twins of the format-1 games carry the checks that make a changed game's
+# replay say "desync".
 for recording in "$src"/tests/replays/*.ktreplay; do
     agrees "$recording" "$(cat "${recording%.ktreplay}.expected")"
+    [[ "$recording" != *-format2.ktreplay || "$said" == *" format=2 "*" checks="[1-9]* ]] ||
+        fail "$(basename "$recording") holds no checks of format 2: $said"
 done
 
 # A fresh recording of this program's own format: recorded until it holds a few checks,
@@ -51,8 +55,7 @@ if [ "$status" != 0 ] || [ ! -s "$fresh" ]; then
     fail "the program recorded nothing (status $status): $(cat "$work/fresh.err")"
 else
     replayed=$("$program" --replay "$fresh" --snapshot "$work/fresh" | tail -n 1)
-    said=$(agrees "$fresh" "$replayed")
-    echo "$said"
+    agrees "$fresh" "$replayed"
     [[ "$said" == *" format=2 "*" checks="[1-9]*" pointers="[1-9]*" end=host" ]] ||
         fail "the fresh recording is not of the program's format with checks, a pointer and the host's end: $said"
     [[ "$replayed" == *" status=ok" ]] || fail "the fresh recording replayed as \"$replayed\""
