@@ -83,17 +83,20 @@ web_modules() {
 }
 
 # build/web: the page and the files it loads (web/CMakeLists.txt lists them), nothing else.
-# Its icons are the desktop's, drawn by the native build's IconGen.
+# Its icons are the desktop's, drawn by the IconGen of an optimised native build: PRESET's
+# (release unless named; the tests take the package's when it is there, which draws the
+# same icons, so that the game is not compiled once more for them).
 web_build() {
+    local icons=${1:-release}
     need_packages "${BUILD_PACKAGES[@]}"
-    [ -f build/release/CMakeCache.txt ] || cmake --preset release >/dev/null
-    cmake --build --preset release --target kt_icons -j "$(jobs)" >/dev/null
+    [ -f "build/$icons/CMakeCache.txt" ] || cmake --preset "$icons" >/dev/null
+    cmake --build --preset "$icons" --target kt_icons -j "$(jobs)" >/dev/null
     web_modules
     # Emscripten's JavaScript tools load Debian's acorn, also under a node of another origin.
     export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
     [ -f build/web-cmake/CMakeCache.txt ] ||
         emcmake cmake -S web -B build/web-cmake -DKT_WEB_OUTPUT="$PWD/build/web" \
-            -DKT_WEB_ICONS="$PWD/build/release/icons" >/dev/null
+            -DKT_WEB_ICONS="$PWD/build/$icons/icons" >/dev/null
     cmake --build build/web-cmake -j "$(jobs)" >/dev/null
 }
 
@@ -187,8 +190,10 @@ need_web() {
     web_tools
     web_modules
 }
+# The optimised build whose icons the tests' page takes (web_build).
+tests_icons() { if [ -f build/package/CMakeCache.txt ]; then echo package; else echo release; fi; }
 stage_web() {
-    web_build
+    web_build "$(tests_icons)"
     node --test web/tests/
 }
 # The fuzz targets, each for a fixed 30 s.
@@ -199,17 +204,19 @@ stage_fuzz() { fuzz/ci.sh 30; }
 # the script alone.
 need_replays() { need_web; need_fuzz; }
 stage_replays() {
-    web_build
+    web_build "$(tests_icons)"
     KT_WASM_BUILD=build/web-cmake tools/replay_everywhere.sh clang-O2 wasm
 }
 
 # run_stage NAME: the stage (./kt test NAME, a process of its own, so that its first
 # failing command ends it) with its output in build/test-logs/NAME.log, and one line that
-# says how it went and how long it took (the log's end too when it failed).
+# says how it went, how long it took and the processor time it used (the log's end too
+# when it failed).
 run_stage() {
-    local log=build/test-logs/$1.log started=$SECONDS status=0
-    "$PWD/kt" test "$1" >"$log" 2>&1 || status=$?
+    local log=build/test-logs/$1.log started=$SECONDS status=0 TIMEFORMAT='%U %S'
+    { time "$PWD/kt" test "$1" >"$log" 2>&1 || status=$?; } 2>"$log.cpu"
     local took="$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
+    took+=", $(awk '{ printf "%.1f", ($1 + $2) / 60 }' "$log.cpu") min of processor time"
     if [ $status = 0 ]; then
         echo "kt test: $1 passed ($took)"
     else
@@ -234,9 +241,9 @@ test_all() {
     local stage started=$SECONDS a b status=0
     for stage in "${TEST_STAGES[@]}"; do "need_$stage"; done
     mkdir -p build/test-logs
-    lane dev asan tsan &
+    lane asan tsan fuzz &
     a=$!
-    lane package web replays fuzz &
+    lane dev package web replays &
     b=$!
     wait $a || status=1
     wait $b || status=1
