@@ -1,8 +1,6 @@
 // AppDelegate.cpp — start-up, the main loop and the keyboard commands.
 #include "app/AppDelegate.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -59,7 +57,7 @@ std::optional<std::filesystem::path> userDataDirectory() {
                      SDL_GetError());
         return std::nullopt;
     }
-    std::filesystem::path directory(path);
+    std::filesystem::path directory = pathFromUtf8(path);
     SDL_free(path);
     return directory;
 }
@@ -113,7 +111,7 @@ void AppDelegate::run() {
     if (options.replay) replayFile = Replay::loadOrExit(*options.replay);
     // Refused before the window opens: a recording asked for must not be lost.
     if (options.record) {
-        recordInto = Recorder::openForRecord(*options.record, options.overwrite);
+        recordInto = Recorder::openForRecord(pathFromUtf8(*options.record), options.overwrite);
         if (recordInto < 0) std::exit(1);
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -181,8 +179,9 @@ std::shared_ptr<MacHost> AppDelegate::gameHost() {
     }
     const RecordingHost::Pointer pointer = [h = host.get()] { return h->cursorState().mouse; };
     if (options.record) {
-        recorder = std::make_unique<Recorder>(*options.record, recordInto, host, screen, pointer);
-        recording = *options.record;
+        recorder = std::make_unique<Recorder>(pathFromUtf8(*options.record), recordInto, host,
+                                              screen, pointer);
+        recording = pathFromUtf8(*options.record);
     } else if (dataDirectory) {
         rotation = std::make_unique<ReplayRotation>(*dataDirectory / "Replays");
         const ReplayRotation::Made made = rotation->begin(std::chrono::system_clock::now());
@@ -315,8 +314,7 @@ void AppDelegate::replayFrom(double seconds) {
     preferences.flush();
     SDL_Quit();
     std::fflush(nullptr);
-    const char* args[] = {"kiv-tesmarok", "--replay", file.c_str(), "--from", from, nullptr};
-    execv("/proc/self/exe", const_cast<char* const*>(args));
+    startAgain({"kiv-tesmarok", "--replay", file, "--from", from});
     std::fprintf(stderr, "kiv-tesmarok: cannot start the replay again: %s\n", std::strerror(errno));
     std::_Exit(1);
 }
@@ -426,9 +424,9 @@ void AppDelegate::writeScreenshot(const Screen::Bits& bits, int64_t scale) {
     const std::vector<uint8_t> png = pngBytes(bits, scale);
     std::string whyNot = "the picture could not be encoded";
     if (!png.empty() && writeFileAtomically(path, png, &whyNot)) {
-        std::printf("screenshot: %s\n", path.string().c_str());
+        std::printf("screenshot: %s\n", utf8Of(path).c_str());
     } else {
-        std::printf("screenshot: could not write %s\n", path.string().c_str());
+        std::printf("screenshot: could not write %s\n", utf8Of(path).c_str());
         reportFileFailure(path, "written", whyNot);
     }
     std::fflush(stdout);

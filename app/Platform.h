@@ -1,18 +1,34 @@
 // Platform.h — what the desktop host needs of the system besides SDL2: a monotonic clock,
 // one bounded read for every file from outside, putting a file's bytes safely on
-// storage, making a file that must be new, and one writer at a time on a directory.
-// POSIX calls only; nothing here throws, and every failure comes back with the system's
-// reason, for the caller's one line on standard error (reportFileFailure).
+// storage, making a file that must be new, one writer at a time on a directory, the
+// lock a recording holds while it is written, the local time, starting the program
+// again and its console. One file per system holds the calls: PlatformPosix.cpp (POSIX)
+// and PlatformWindows.cpp (Win32, every path through the wide-character calls). Nothing
+// here throws, and every failure comes back with the system's reason, for the caller's
+// one line on standard error (reportFileFailure).
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
+
+// Paths and the UTF-8 text the program reads and prints (its command line, SDL's names,
+// its diagnostic lines). A path's own narrow text is the system's code page on Windows,
+// not UTF-8, so paths never go through it.
+inline std::filesystem::path pathFromUtf8(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+inline std::string utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 // Seconds since a fixed point (on Linux the system's uptime); never jumps with the
 // wall clock.
@@ -53,13 +69,34 @@ FileRead readWholeFile(const std::filesystem::path& path, size_t limit = largest
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                          std::string* whyNot = nullptr);
 
-// A file made for writing that did not exist before (O_EXCL): the open descriptor, or
-// the error (std::errc::file_exists when something has the name already).
+// A file opened for writing: the open descriptor (for fdopen), or the error
+// (std::errc::file_exists when it must be new and something has the name already).
 struct NewFile {
     int descriptor = -1;
     std::error_code error;
 };
-NewFile createNewFile(const std::filesystem::path& path);
+// `replace`: an old file of that name is emptied; otherwise the file must be new.
+NewFile openForWriting(const std::filesystem::path& path, bool replace);
+inline NewFile createNewFile(const std::filesystem::path& path) {
+    return openForWriting(path, false);
+}
+
+// A run holds a lock on its own recording for as long as it writes it (the system lets
+// it go when the process ends, however it ends); another run finds the file held.
+void holdWhileRecording(int descriptor);
+bool beingRecorded(const std::filesystem::path& path);
+
+// The local time (time zone and summer time) of a moment.
+std::tm localTimeOf(std::time_t moment);
+
+// Ends this process by starting the program anew with `arguments` (the first its name),
+// as the same window session: the replay's jump back. Returns only to say it could not.
+void startAgain(const std::vector<std::string>& arguments);
+
+// Standard output and error of a program started from a console: on Windows, where the
+// program is a windowed one that opens no console of its own, they go to the console it
+// was started from, when they are not redirected; elsewhere there is nothing to do.
+void useStartingConsole();
 
 // The one line on standard error for a file operation that failed:
 // "kiv-tesmarok: PATH: cannot be ACTION: REASON".
@@ -67,10 +104,10 @@ void reportFileFailure(const std::filesystem::path& path, const char* action,
                        const std::string& reason);
 
 // One writer at a time on a directory, among the threads of this process and among
-// processes: flock on a lock file in it, made on first use. A lock file that cannot be
-// made or locked (a read-only directory, a file system without locks) is said once on
-// standard error, and the holders then go on unlocked: the write that follows fails or
-// works on its own.
+// processes: flock (LockFileEx on Windows) on a lock file in it, made on first use. A lock file
+// that cannot be made or locked (a read-only directory, a file system without locks) is said once
+// on standard error, and the holders then go on unlocked: the write that follows fails or works on
+// its own.
 class DirectoryLock {
 public:
     explicit DirectoryLock(std::filesystem::path lockFile);

@@ -1,8 +1,6 @@
 // Recorder.cpp — the writer thread, the file's blocks, the Replays directory.
 #include "app/Recorder.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,13 +29,11 @@ Recorder::Recorder(std::filesystem::path file, int descriptor, std::shared_ptr<M
 int Recorder::openForRecord(const std::filesystem::path& file, bool replace) {
     std::error_code ignored; // a directory that cannot be made shows in the open
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
-    const int descriptor = ::open(file.c_str(), flags, 0666);
-    if (descriptor >= 0) return descriptor;
-    const std::error_code error(errno, std::generic_category());
-    const std::string reason = error == std::errc::file_exists
+    const NewFile opened = openForWriting(file, replace);
+    if (opened.descriptor >= 0) return opened.descriptor;
+    const std::string reason = opened.error == std::errc::file_exists
                                    ? "it is there already (--overwrite replaces it)"
-                                   : error.message();
+                                   : opened.error.message();
     reportFileFailure(file, "recorded into", reason);
     return -1;
 }
@@ -73,7 +69,7 @@ void Recorder::put(const std::vector<uint8_t>& bytes) {
 void Recorder::refused() {
     if (stopped_.exchange(true)) return;
     std::fprintf(stderr, "kiv-tesmarok: %s: cannot be written (%s); the recording stops here\n",
-                 file_.string().c_str(), std::strerror(errno));
+                 utf8Of(file_).c_str(), std::strerror(errno));
 }
 
 void Recorder::close() {

@@ -1,10 +1,6 @@
 // ReplayRotation.cpp — the Replays directory's names, its index and its rotation.
 #include "app/ReplayRotation.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -31,18 +27,6 @@ bool isRunName(const std::string& name) {
     return rest.size() >= 2 && rest[0] == '-' && std::all_of(rest.begin() + 1, rest.end(), digit);
 }
 
-// A run holds a lock on its own recording for as long as it writes it (the system lets
-// it go when the process ends, however it ends).
-void holdWhileRecording(int descriptor) { ::flock(descriptor, LOCK_EX | LOCK_NB); }
-
-bool beingRecorded(const std::filesystem::path& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    const bool held = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(descriptor);
-    return held;
-}
-
 void removeRecording(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::remove(path, error) && error)
@@ -56,8 +40,7 @@ ReplayRotation::ReplayRotation(std::filesystem::path directory_)
 
 std::string ReplayRotation::nameFor(std::chrono::system_clock::time_point start) {
     const std::time_t t = std::chrono::system_clock::to_time_t(start);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = localTimeOf(t);
     char name[64];
     std::strftime(name, sizeof name, "%Y-%m-%d-%H%M%S", &local);
     return std::string(name) + extension;
@@ -67,8 +50,8 @@ std::vector<ReplayRotation::Run> ReplayRotation::runs() const {
     std::set<std::string> present;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error))
-        if (isRunName(entry.path().filename().string()))
-            present.insert(entry.path().filename().string());
+        if (isRunName(utf8Of(entry.path().filename())))
+            present.insert(utf8Of(entry.path().filename()));
     std::vector<Run> indexed;
     const FileRead index = readWholeFile(directory / indexName);
     if (index.failure == ReadFailure::unreadable)
@@ -129,7 +112,7 @@ ReplayRotation::Made ReplayRotation::begin(std::chrono::system_clock::time_point
     }
     made.descriptor = file.descriptor;
     holdWhileRecording(made.descriptor);
-    all.push_back(Run{made.path.filename().string(), false});
+    all.push_back(Run{utf8Of(made.path.filename()), false});
     keep(std::move(all));
     return made;
 }
@@ -138,6 +121,6 @@ void ReplayRotation::counts(const std::filesystem::path& file) {
     const DirectoryLock::Hold hold(lock);
     std::vector<Run> all = runs();
     for (Run& run : all)
-        if (run.name == file.filename().string()) run.counts = true;
+        if (run.name == utf8Of(file.filename())) run.counts = true;
     keep(std::move(all));
 }
