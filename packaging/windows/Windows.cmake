@@ -2,7 +2,8 @@
 # Debian package of Install.cmake: kiv-tesmarok-VERSION-win64.zip (the program, SDL2.dll,
 # the licences of what they carry, a README for Windows players) and
 # kiv-tesmarok-VERSION-win64-setup.exe (NSIS: installer.nsi). Both are the same bytes from
-# every build: the programs carry no time stamp (Win64Toolchain.cmake), the zip's dates
+# every build: the programs carry no time stamp and are stripped as they are linked
+# (Win64Toolchain.cmake), the zip's dates
 # are SOURCE_DATE_EPOCH's and the installer keeps no file dates.
 set(KT_WINDOWS_PACKAGING ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows)
 set(KT_WINDOWS_NAME kiv-tesmarok-${PROJECT_VERSION}-win64)
@@ -34,8 +35,7 @@ add_custom_command(
     OUTPUT ${KT_WINDOWS_ZIP} ${KT_WINDOWS_SETUP}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${KT_WINDOWS_STAGE}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KT_WINDOWS_STAGE}/licences
-    COMMAND ${CMAKE_STRIP} --strip-all -o ${KT_WINDOWS_STAGE}/kiv-tesmarok.exe $<TARGET_FILE:kiv-tesmarok>
-    COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${KT_WINDOWS_STAGE}/SDL2.dll $<TARGET_FILE:SDL2::SDL2>
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kiv-tesmarok> $<TARGET_FILE:SDL2::SDL2> ${KT_WINDOWS_STAGE}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/windows/README.txt ${KT_WINDOWS_STAGE}/README.txt
     ${KT_STAGING}
     COMMAND /usr/bin/python3 ${KT_WINDOWS_PACKAGING}/zip.py ${KT_WINDOWS_ZIP} ${KT_WINDOWS_STAGE}

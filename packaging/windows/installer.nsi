@@ -5,7 +5,9 @@
 ; viewer. The uninstaller takes all of that away again; the player's own data (scores,
 ; preferences, recordings in %APPDATA%\Kiv Tesmarok) stay, as a new install finds them.
 ; makensis gets KT_VERSION, KT_STAGE (the folder of the files), KT_ICO and KT_OUTPUT.
-Unicode true
+; A 64-bit installer for a 64-bit program (it runs where the game runs, and where Wine
+; has no 32-bit part).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 ; No file dates in the installer: the same bytes from every build.
 SetDateSave off
@@ -18,13 +20,13 @@ ManifestDPIAware true
 !define MULTIUSER_EXECUTIONLEVEL Highest
 !define MULTIUSER_MUI
 !define MULTIUSER_INSTALLMODE_COMMANDLINE
+!define MULTIUSER_INSTALLMODE_DEFAULT_CURRENTUSER
 !define MULTIUSER_USE_PROGRAMFILES64
 !define MULTIUSER_INSTALLMODE_INSTDIR "${NAME}"
 !define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_KEY "${UNINSTALL_KEY}"
 !define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallMode"
 !include MultiUser.nsh
 !include MUI2.nsh
-!include x64.nsh
 
 Name "${NAME}"
 OutFile "${KT_OUTPUT}"
@@ -51,16 +53,10 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "The Kiv Tesmarok developers
 VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "MIT licence"
 
 Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_OK|MB_ICONSTOP "${NAME} needs 64-bit Windows." /SD IDOK
-        Abort
-    ${EndIf}
-    SetRegView 64
     !insertmacro MULTIUSER_INIT
 FunctionEnd
 
 Function un.onInit
-    SetRegView 64
     !insertmacro MULTIUSER_UNINIT
 FunctionEnd
 

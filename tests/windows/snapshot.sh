@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "windows snapshot: $*" >&2; failures=$((failures + 1)); }
 
-[ "$(wine_program --version)" = "kiv-tesmarok 1.0.0" ] || fail "--version said $(wine_program --version)"
+[ "$(wine_program --version)" = "kiv-tesmarok $version" ] || fail "--version said $(wine_program --version)"
 wine_program --help | grep -q -- '--snapshot DIR' || fail "--help does not list --snapshot"
 
 wine_program --snapshot "$work/golden" || fail "--snapshot: exit status $?"

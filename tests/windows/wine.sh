@@ -12,15 +12,16 @@ source_dir=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 export USER='Zoë李' LOGNAME='Zoë李'
 export KT_WINE_PREFIX="$build/tests/wine"
 windows_exe="$build/app/kiv-tesmarok.exe"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 windows_program="$build/tests/kiv-tesmarok"
 mkdir -p "$build/tests"
 # The program as one command (KT_PROGRAM), its window on the tests' display: lines with
-# Unix line ends, its status its own.
+# Unix line ends, each passed on at once (sed -u), its status its own.
 cat >"$windows_program" <<PROGRAM
 #!/usr/bin/env bash
 set -o pipefail
 KT_WINE_DISPLAY=\${DISPLAY:-} "$source_dir/packaging/windows/wine.sh" "$KT_WINE_PREFIX" "\${KT_WINDOWS_EXE:-$windows_exe}" "\$@" \\
-    2> >(tr -d '\r' >&2) | tr -d '\r'
+    2> >(sed -u 's/\r\$//' >&2) | sed -u 's/\r\$//'
 PROGRAM
 chmod +x "$windows_program"
 wine_program() { "$windows_program" "$@"; }
