@@ -140,9 +140,13 @@ std::error_code writeTemporary(const std::filesystem::path& temporary,
 }
 
 // ReplaceFileW keeps the old file's attributes and permissions on the new one; with no
-// old file there, the temporary one is moved into its place.
+// old file there, the temporary one is moved into its place. A folder in the file's
+// place stays (as rename refuses on POSIX; Wine's ReplaceFileW would put the file there).
 std::error_code replaceWith(const std::filesystem::path& target,
                             const std::filesystem::path& temporary) {
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::make_error_code(std::errc::is_a_directory);
     if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                      nullptr, nullptr))
         return {};

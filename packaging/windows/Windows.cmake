@@ -48,3 +48,10 @@ add_custom_command(
     COMMENT "Packing ${KT_WINDOWS_NAME}.zip and ${KT_WINDOWS_NAME}-setup.exe"
     VERBATIM)
 add_custom_target(kt_windows_packages ALL DEPENDS ${KT_WINDOWS_ZIP} ${KT_WINDOWS_SETUP})
+
+# The system calls' own test (tests/windows/platform.sh runs it under Wine); built on demand.
+add_executable(test_platform_windows EXCLUDE_FROM_ALL
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/PlatformWindowsTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/app/Platform.cpp ${CMAKE_CURRENT_SOURCE_DIR}/app/PlatformWindows.cpp)
+target_include_directories(test_platform_windows PRIVATE ${CMAKE_BINARY_DIR}/include/app)
+target_link_libraries(test_platform_windows PRIVATE kt_warnings)
