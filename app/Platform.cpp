@@ -1,11 +1,50 @@
-// Platform.cpp — what every system shares of the desktop host's system part: the one
-// mapping of an error to a read failure, the clock, the one line of a failed file
-// operation and the directory lock's hold; the calls themselves are in
-// PlatformPosix.cpp and PlatformWindows.cpp.
+// Platform.cpp — the part of the platform layer that every system shares: the clock, the
+// meaning of an error, the one line of a failure, the temporary files' names and their
+// cleaning, the directory lock's hold and the tests' injected faults. The system calls
+// are in PlatformPosix.cpp and PlatformWindows.cpp.
 #include "app/Platform.h"
 
-#include <chrono>
+#include <array>
 #include <cstdio>
+#include <utility>
+
+namespace {
+
+constexpr const char* temporaryMark = ".new-";
+
+// The injected fault and the calls counted since, one count per kind of call.
+struct Faults {
+    std::mutex lock; // guards both
+    std::optional<InjectedFault> fault;
+    std::array<int64_t, 5> made{};
+};
+Faults& faults() {
+    static Faults all;
+    return all;
+}
+
+// The process that wrote "NAME.new-PID-N", none when the name is not one of those.
+std::optional<int64_t> writerOf(const std::string& name) {
+    const size_t mark = name.rfind(temporaryMark);
+    if (mark == std::string::npos) return std::nullopt;
+    const std::string rest = name.substr(mark + std::string_view(temporaryMark).size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size()) return std::nullopt;
+    auto digits = [](std::string_view text) {
+        return text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(std::string_view(rest).substr(0, dash)) ||
+        !digits(std::string_view(rest).substr(dash + 1)) || dash > 18)
+        return std::nullopt;
+    return std::stoll(rest.substr(0, dash));
+}
+
+} // namespace
+
+double uptimeSeconds() {
+    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(sinceStart).count();
+}
 
 ReadFailure readFailureOf(std::error_code error) {
     const bool nothingThere =
@@ -13,15 +52,51 @@ ReadFailure readFailureOf(std::error_code error) {
     return nothingThere ? ReadFailure::absent : ReadFailure::unreadable;
 }
 
-double uptimeSeconds() {
-    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration<double>(sinceStart).count();
-}
-
 void reportFileFailure(const std::filesystem::path& path, const char* action,
                        const std::string& reason) {
     std::fprintf(stderr, "kiv-tesmarok: %s: cannot be %s: %s\n", utf8Of(path).c_str(), action,
                  reason.c_str());
+}
+
+std::filesystem::path temporaryFor(const std::filesystem::path& path) {
+    static std::atomic<int64_t> counter{0};
+    std::filesystem::path temporary = path;
+    temporary += temporaryMark + std::to_string(currentProcess()) + "-" + std::to_string(++counter);
+    return temporary;
+}
+
+// Only a regular file whose writer is gone: a name of that shape that another program
+// made for something else is a file of its own, and a running writer's is still in use.
+void removeStaleTemporaries(const std::filesystem::path& directory) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const std::optional<int64_t> writer = writerOf(utf8Of(entry.path().filename()));
+        std::error_code ignored;
+        if (!writer || *writer == currentProcess() || processRuns(*writer) ||
+            !entry.is_regular_file(ignored) || entry.is_symlink(ignored))
+            continue;
+        if (!std::filesystem::remove(entry.path(), error) && error)
+            reportFileFailure(entry.path(), "removed", error.message());
+    }
+}
+
+void injectFault(std::optional<InjectedFault> fault) {
+    std::lock_guard<std::mutex> guard(faults().lock);
+    faults().fault = fault;
+    faults().made.fill(0);
+}
+
+int64_t systemCallsMade(SystemCall call) {
+    std::lock_guard<std::mutex> guard(faults().lock);
+    return faults().made[static_cast<size_t>(call)];
+}
+
+std::optional<std::errc> injectedFailure(SystemCall call) {
+    std::lock_guard<std::mutex> guard(faults().lock);
+    const int64_t made = ++faults().made[static_cast<size_t>(call)];
+    const std::optional<InjectedFault>& fault = faults().fault;
+    if (!fault || fault->call != call || fault->nth != made) return std::nullopt;
+    return fault->error;
 }
 
 DirectoryLock::DirectoryLock(std::filesystem::path lockFile) : file(std::move(lockFile)) {}
@@ -32,4 +107,10 @@ DirectoryLock::Hold::Hold(DirectoryLock& lock_) : lock(lock_), threads(lock_.thr
 
 DirectoryLock::Hold::~Hold() {
     if (locked) lock.unlockFile();
+}
+
+void DirectoryLock::warn(const std::string& reason) {
+    if (!std::exchange(warned, true))
+        std::fprintf(stderr, "kiv-tesmarok: %s: cannot be locked: %s; writing without it\n",
+                     utf8Of(file).c_str(), reason.c_str());
 }

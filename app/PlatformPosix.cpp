@@ -1,21 +1,20 @@
-// PlatformPosix.cpp — the system's part of the desktop host on POSIX systems (Linux,
-// macOS): bounded reads, atomic replacement, new files, the locks, the local time and
-// the program's new start, through the POSIX calls so that failures come back as error
-// numbers, never as exceptions.
-#include "app/Platform.h"
-
+// PlatformPosix.cpp — the platform layer on a POSIX system: bounded reads, atomic
+// replacement, new files, appends, the directory lock and the recording's hold, through
+// the POSIX calls so that failures come back as error numbers, never as exceptions.
+// Every open, write, fsync, rename and flock goes through one wrapper here, which the
+// tests' injected fault can make fail.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <utility>
+
+#include "app/Platform.h"
 
 namespace {
 
@@ -23,6 +22,43 @@ namespace {
 std::error_code lastError() { return std::error_code(errno, std::generic_category()); }
 
 std::string reasonOf(std::error_code error) { return error.message(); }
+
+// True when the tests' injected fault fails this call; errno then holds its error.
+bool failedByFault(SystemCall call) {
+    const std::optional<std::errc> error = injectedFailure(call);
+    if (error) errno = static_cast<int>(*error);
+    return error.has_value();
+}
+
+// The wrapped calls. An interrupted call (EINTR) is made again: a signal that came
+// meanwhile is no failure of the file.
+int openFile(const char* path, int flags, mode_t mode = 0) {
+    for (;;) {
+        const int fd = failedByFault(SystemCall::open) ? -1 : ::open(path, flags, mode);
+        if (fd >= 0 || errno != EINTR) return fd;
+    }
+}
+ssize_t writeSome(int fd, const void* bytes, size_t count) {
+    return failedByFault(SystemCall::write) ? -1 : ::write(fd, bytes, count);
+}
+int syncFile(int fd) {
+    for (;;) {
+        const int result = failedByFault(SystemCall::fsync) ? -1 : ::fsync(fd);
+        if (result == 0 || errno != EINTR) return result;
+    }
+}
+int renameFile(const char* from, const char* to) {
+    for (;;) {
+        const int result = failedByFault(SystemCall::rename) ? -1 : std::rename(from, to);
+        if (result == 0 || errno != EINTR) return result;
+    }
+}
+int lockOnce(int fd, int operation) {
+    for (;;) {
+        const int result = failedByFault(SystemCall::lock) ? -1 : ::flock(fd, operation);
+        if (result == 0 || errno != EINTR) return result;
+    }
+}
 
 // Closes on every path out.
 struct Descriptor {
@@ -54,9 +90,13 @@ bool readUpTo(int fd, size_t limit, std::vector<uint8_t>& bytes) {
 
 bool writeAll(int fd, std::span<const uint8_t> bytes) {
     while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t count = writeSome(fd, bytes.data(), bytes.size());
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
+        if (count < 0) return false;
+        if (count == 0) {
+            errno = ENOSPC; // a write that takes nothing will never take the rest
+            return false;
+        }
         bytes = bytes.subspan(static_cast<size_t>(count));
     }
     return true;
@@ -76,22 +116,14 @@ std::filesystem::path followLinks(std::filesystem::path path) {
     return path;
 }
 
-// A name beside `path` no other process uses now.
-std::filesystem::path temporaryFor(const std::filesystem::path& path) {
-    static std::atomic<int64_t> counter{0};
-    std::filesystem::path temporary = path;
-    temporary += ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    return temporary;
-}
-
 // Writes the temporary file whole, with the old file's permissions, and flushes it to
 // storage, so that the rename never publishes a file whose bytes are still in memory.
 std::error_code writeTemporary(const std::filesystem::path& temporary,
                                std::optional<mode_t> keepMode, std::span<const uint8_t> bytes) {
-    Descriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    Descriptor out(openFile(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (out.fd < 0) return lastError();
     if (keepMode && ::fchmod(out.fd, *keepMode) != 0) return lastError();
-    if (!writeAll(out.fd, bytes) || ::fsync(out.fd) != 0) return lastError();
+    if (!writeAll(out.fd, bytes) || syncFile(out.fd) != 0) return lastError();
     const int fd = std::exchange(out.fd, -1);
     if (::close(fd) != 0) return lastError();
     return {};
@@ -103,7 +135,7 @@ std::error_code writeTemporary(const std::filesystem::path& temporary,
 // only a regular file is read, so a device such as /dev/zero never fills the memory.
 FileRead readWholeFile(const std::filesystem::path& path, size_t limit) {
     errno = 0;
-    Descriptor in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Descriptor in(openFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (in.fd < 0) {
         const std::error_code error = lastError();
         return FileRead{readFailureOf(error), reasonOf(error), {}};
@@ -130,59 +162,92 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) keepMode = old.st_mode & 07777;
     const std::filesystem::path temporary = temporaryFor(target);
     std::error_code error = writeTemporary(temporary, keepMode, bytes);
-    if (!error && std::rename(temporary.c_str(), target.c_str()) != 0) error = lastError();
+    if (!error && renameFile(temporary.c_str(), target.c_str()) != 0) error = lastError();
     if (!error) return true;
     ::unlink(temporary.c_str());
     if (whyNot != nullptr) *whyNot = reasonOf(error);
     return false;
 }
 
-NewFile openForWriting(const std::filesystem::path& path, bool replace) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
-    const int fd = ::open(path.c_str(), flags, 0666);
+NewFile createNewFile(const std::filesystem::path& path) {
+    const int fd = openFile(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     return fd >= 0 ? NewFile{fd, {}} : NewFile{-1, lastError()};
 }
 
-void holdWhileRecording(int descriptor) { ::flock(descriptor, LOCK_EX | LOCK_NB); }
-
-bool beingRecorded(const std::filesystem::path& path) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    return file.fd >= 0 && ::flock(file.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+// Opened without blocking and without emptying, looked at, and only then emptied: a FIFO
+// would wait for a reader (or a writer) and is refused, as is anything but a regular file
+// or a character device that never waits (/dev/null, /dev/full), which is not emptied.
+NewFile openForWriting(const std::filesystem::path& path, bool replace) {
+    if (!replace) return createNewFile(path);
+    const int fd = openFile(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ENXIO) // a FIFO without a reader
+        return NewFile{-1, std::make_error_code(std::errc::invalid_argument)};
+    if (fd < 0) return NewFile{-1, lastError()};
+    Descriptor opened(fd);
+    struct stat facts {};
+    if (::fstat(fd, &facts) != 0) return NewFile{-1, lastError()};
+    if (!S_ISREG(facts.st_mode) && !S_ISCHR(facts.st_mode))
+        return NewFile{-1, std::make_error_code(std::errc::invalid_argument)};
+    if ((S_ISREG(facts.st_mode) && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, 0) != 0)
+        return NewFile{-1, lastError()};
+    return NewFile{std::exchange(opened.fd, -1), {}};
 }
 
-std::tm localTimeOf(std::time_t moment) {
+std::error_code appendToFile(int descriptor, std::span<const uint8_t> bytes) {
+    return writeAll(descriptor, bytes) ? std::error_code() : lastError();
+}
+
+std::error_code closeFile(int descriptor) {
+    return ::close(descriptor) == 0 ? std::error_code() : lastError();
+}
+
+void holdWhileOpen(int descriptor) { lockOnce(descriptor, LOCK_EX | LOCK_NB); }
+
+bool heldByAnother(const std::filesystem::path& path) {
+    const Descriptor file(openFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd < 0) return false;
+    struct stat facts {};
+    if (::fstat(file.fd, &facts) != 0 || !S_ISREG(facts.st_mode)) return false;
+    return lockOnce(file.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+std::tm localTime(std::time_t t) {
     std::tm local{};
-    localtime_r(&moment, &local);
+    localtime_r(&t, &local);
     return local;
 }
 
-// The same program file, found again through /proc (Linux).
-void startAgain(const std::vector<std::string>& arguments) {
+void useStartingConsole() {}
+
+std::string restartProgram(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
+    ::execv("/proc/self/exe", argv.data());
+    return reasonOf(lastError());
 }
 
-void useStartingConsole() {}
+int64_t currentProcess() { return ::getpid(); }
+
+// Signal 0 only asks: EPERM means the process is there but another user's.
+bool processRuns(int64_t process) {
+    if (process <= 0 || process != static_cast<pid_t>(process)) return false;
+    return ::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
+}
 
 DirectoryLock::~DirectoryLock() {
     if (descriptor >= 0) ::close(descriptor);
 }
 
 bool DirectoryLock::lockFile() {
-    if (descriptor < 0) descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    int result = -1;
-    if (descriptor >= 0) {
-        do {
-            result = ::flock(descriptor, LOCK_EX);
-        } while (result != 0 && errno == EINTR);
+    if (descriptor < 0) descriptor = openFile(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        warn(reasonOf(lastError()));
+        return false;
     }
-    if (result == 0) return true;
-    if (!std::exchange(warned, true))
-        std::fprintf(stderr, "kiv-tesmarok: %s: cannot be locked: %s; writing without it\n",
-                     file.c_str(), std::strerror(errno));
+    if (lockOnce(descriptor, LOCK_EX) == 0) return true;
+    warn(reasonOf(lastError()));
     return false;
 }
 

@@ -1,8 +1,10 @@
-// PlatformWindows.cpp — the system's part of the desktop host on Windows: bounded reads,
-// atomic replacement (ReplaceFileW, MoveFileExW), new files, the locks (LockFileEx), the
-// local time, the program's new start and its console, through the Win32 calls with
-// wide-character paths, so that a user named "Zoë" or "李" has a data directory that
-// works. Failures come back as error codes, never as exceptions.
+// PlatformWindows.cpp — the platform layer on Windows: bounded reads, atomic replacement
+// (ReplaceFileW, MoveFileExW), new files, appends, the directory lock and the recording's
+// hold (LockFileEx), the local time, the program's new start, the processes and the
+// console, through the Win32 calls with wide-character paths, so that a user named "Zoë"
+// or "李" has a data directory that works. Failures come back as error codes, never as
+// exceptions. The tests' injected faults are the POSIX file's only: the desktop's own
+// tests run on Linux.
 #include "app/Platform.h"
 
 #include <fcntl.h>
@@ -10,9 +12,8 @@
 #include <windows.h>
 
 #include <array>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -120,14 +121,6 @@ bool writeAll(HANDLE file, std::span<const uint8_t> bytes) {
     return true;
 }
 
-// A name beside `path` no other process uses now.
-std::filesystem::path temporaryFor(const std::filesystem::path& path) {
-    static std::atomic<int64_t> counter{0};
-    std::filesystem::path temporary = path;
-    temporary += ".new-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
-    return temporary;
-}
-
 // Writes the temporary file whole and flushes it to storage, so that the replacement
 // never publishes a file whose bytes are still in memory.
 std::error_code writeTemporary(const std::filesystem::path& temporary,
@@ -212,44 +205,83 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint
     return false;
 }
 
-NewFile openForWriting(const std::filesystem::path& path, bool replace) {
-    const HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr,
-                    replace ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return NewFile{-1, lastError()};
+namespace {
+
+// The descriptor of the C library over an open handle, for the callers' fdopen.
+NewFile descriptorOf(HANDLE file) {
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (descriptor < 0) {
+    if (descriptor >= 0) return NewFile{descriptor, {}};
+    CloseHandle(file);
+    return NewFile{-1, std::make_error_code(std::errc::too_many_files_open)};
+}
+
+HANDLE handleOf(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
+
+} // namespace
+
+NewFile createNewFile(const std::filesystem::path& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return NewFile{-1, lastError()};
+    return descriptorOf(file);
+}
+
+// Opened without emptying, looked at, and only then emptied: a file on a disk, or a
+// device that takes what it is given (NUL), which is not emptied; a pipe or a console,
+// which could make a write wait, is refused.
+NewFile openForWriting(const std::filesystem::path& path, bool replace) {
+    if (!replace) return createNewFile(path);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return NewFile{-1, lastError()};
+    const DWORD type = GetFileType(file);
+    DWORD consoleMode = 0;
+    const bool console = GetConsoleMode(file, &consoleMode) != 0;
+    if (type != FILE_TYPE_DISK && !(type == FILE_TYPE_CHAR && !console)) {
         CloseHandle(file);
-        return NewFile{-1, std::make_error_code(std::errc::too_many_files_open)};
+        return NewFile{-1, std::make_error_code(std::errc::invalid_argument)};
     }
-    return NewFile{descriptor, {}};
+    if (type == FILE_TYPE_DISK && !SetEndOfFile(file)) {
+        const std::error_code error = lastError();
+        CloseHandle(file);
+        return NewFile{-1, error};
+    }
+    return descriptorOf(file);
 }
 
-void holdWhileRecording(int descriptor) {
-    lockHandle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)),
-               LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY);
+std::error_code appendToFile(int descriptor, std::span<const uint8_t> bytes) {
+    return writeAll(handleOf(descriptor), bytes) ? std::error_code() : lastError();
 }
 
-bool beingRecorded(const std::filesystem::path& path) {
+std::error_code closeFile(int descriptor) {
+    return _close(descriptor) == 0 ? std::error_code() : std::make_error_code(std::errc::io_error);
+}
+
+void holdWhileOpen(int descriptor) {
+    lockHandle(handleOf(descriptor), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY);
+}
+
+bool heldByAnother(const std::filesystem::path& path) {
     const Handle file(CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file.open() &&
-           !lockHandle(file.h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY) &&
+    if (!file.open() || GetFileType(file.h) != FILE_TYPE_DISK) return false;
+    return !lockHandle(file.h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY) &&
            GetLastError() == ERROR_LOCK_VIOLATION;
 }
 
-std::tm localTimeOf(std::time_t moment) {
+std::tm localTime(std::time_t t) {
     std::tm local{};
-    localtime_s(&local, &moment);
+    localtime_s(&local, &t);
     return local;
 }
 
 // Windows has no exec: the same program file is started with the arguments (its own
-// name first, as the command line has it), this process waits for it, so that a console
-// that started the first sees the last one's status, and ends with that status.
-void startAgain(const std::vector<std::string>& arguments) {
+// name first, as the command line has it), and this process waits for it and ends with
+// its status, so that whoever started the first sees the last one's.
+std::string restartProgram(const std::vector<std::string>& arguments) {
     std::array<wchar_t, 32768> program{};
-    if (GetModuleFileNameW(nullptr, program.data(), program.size()) == 0) return;
+    if (GetModuleFileNameW(nullptr, program.data(), program.size()) == 0)
+        return reasonOf(lastError());
     std::wstring line = quoted(program.data());
     for (size_t i = 1; i < arguments.size(); ++i)
         line += L" " + quoted(pathFromUtf8(arguments[i]).native());
@@ -258,12 +290,26 @@ void startAgain(const std::vector<std::string>& arguments) {
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(program.data(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &start, &started))
-        return;
+        return reasonOf(lastError());
     CloseHandle(started.hThread);
     WaitForSingleObject(started.hProcess, INFINITE);
     DWORD status = 1;
     GetExitCodeProcess(started.hProcess, &status);
     std::exit(static_cast<int>(status));
+}
+
+int64_t currentProcess() { return GetCurrentProcessId(); }
+
+// A process that is there but another user's cannot be opened: it runs all the same.
+bool processRuns(int64_t process) {
+    if (process <= 0 || process > 0xFFFFFFFF) return false;
+    const HANDLE opened =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process));
+    if (opened == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD status = 0;
+    const bool running = GetExitCodeProcess(opened, &status) && status == STILL_ACTIVE;
+    CloseHandle(opened);
+    return running;
 }
 
 // A windowed program has no console of its own: from a console its lines go to that one,
@@ -285,20 +331,18 @@ bool DirectoryLock::lockFile() {
     if (descriptor < 0) {
         const HANDLE opened = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, shareAll,
                                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-        if (opened != INVALID_HANDLE_VALUE)
-            descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(opened), _O_RDWR | _O_BINARY);
+        if (opened == INVALID_HANDLE_VALUE) {
+            warn(reasonOf(lastError()));
+            return false;
+        }
+        descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(opened), _O_RDWR | _O_BINARY);
     }
-    const HANDLE held = descriptor >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(descriptor))
-                                        : INVALID_HANDLE_VALUE;
-    if (held != INVALID_HANDLE_VALUE && lockHandle(held, LOCKFILE_EXCLUSIVE_LOCK)) return true;
-    const std::string why = reasonOf(lastError());
-    if (!std::exchange(warned, true))
-        std::fprintf(stderr, "kiv-tesmarok: %s: cannot be locked: %s; writing without it\n",
-                     utf8Of(file).c_str(), why.c_str());
+    if (descriptor >= 0 && lockHandle(handleOf(descriptor), LOCKFILE_EXCLUSIVE_LOCK)) return true;
+    warn(reasonOf(lastError()));
     return false;
 }
 
 void DirectoryLock::unlockFile() {
     OVERLAPPED at = lockedByte();
-    UnlockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), 0, 1, 0, &at);
+    UnlockFileEx(handleOf(descriptor), 0, 1, 0, &at);
 }

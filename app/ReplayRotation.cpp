@@ -2,7 +2,6 @@
 #include "app/ReplayRotation.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 #include <set>
 #include <sstream>
@@ -27,6 +26,9 @@ bool isRunName(const std::string& name) {
     return rest.size() >= 2 && rest[0] == '-' && std::all_of(rest.begin() + 1, rest.end(), digit);
 }
 
+// A run holds its own recording for as long as it writes it (holdWhileOpen).
+bool beingRecorded(const std::filesystem::path& path) { return heldByAnother(path); }
+
 void removeRecording(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::remove(path, error) && error)
@@ -40,7 +42,7 @@ ReplayRotation::ReplayRotation(std::filesystem::path directory_)
 
 std::string ReplayRotation::nameFor(std::chrono::system_clock::time_point start) {
     const std::time_t t = std::chrono::system_clock::to_time_t(start);
-    const std::tm local = localTimeOf(t);
+    const std::tm local = localTime(t);
     char name[64];
     std::strftime(name, sizeof name, "%Y-%m-%d-%H%M%S", &local);
     return std::string(name) + extension;
@@ -111,7 +113,7 @@ ReplayRotation::Made ReplayRotation::begin(std::chrono::system_clock::time_point
         return Made{made.path, -1};
     }
     made.descriptor = file.descriptor;
-    holdWhileRecording(made.descriptor);
+    holdWhileOpen(made.descriptor);
     all.push_back(Run{utf8Of(made.path.filename()), false});
     keep(std::move(all));
     return made;

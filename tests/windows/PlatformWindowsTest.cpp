@@ -92,29 +92,29 @@ void newFiles(const fs::path& dir) {
 
     // The recording's lock: held while written, the file still readable, gone at the close.
     std::FILE* out = ::fdopen(made.descriptor, "wb");
-    holdWhileRecording(made.descriptor);
+    holdWhileOpen(made.descriptor);
     std::fputs("recorded", out);
     std::fflush(out);
-    expect(beingRecorded(dir / "run.ktreplay"), "a recording held is being recorded");
+    expect(heldByAnother(dir / "run.ktreplay"), "a recording held is being recorded");
     expect(text(readWholeFile(dir / "run.ktreplay")) == "recorded", "a recording held can be read");
     std::fclose(out);
-    expect(!beingRecorded(dir / "run.ktreplay"), "a recording closed is not being recorded");
+    expect(!heldByAnother(dir / "run.ktreplay"), "a recording closed is not being recorded");
     std::fclose(::fdopen(replaced.descriptor, "wb"));
 }
 
-// Another process's try (beingRecorded's) finds the lock taken while it is held, and a
+// Another process's try (heldByAnother's) finds the lock taken while it is held, and a
 // second lock on the file, as another copy of the game has, holds it after the first.
 void directoryLock(const fs::path& dir) {
     DirectoryLock lock(dir / ".lock");
     {
         const DirectoryLock::Hold hold(lock);
-        expect(beingRecorded(dir / ".lock"), "the lock file is locked while held");
+        expect(heldByAnother(dir / ".lock"), "the lock file is locked while held");
     }
-    expect(!beingRecorded(dir / ".lock"), "the lock file is free once let go");
+    expect(!heldByAnother(dir / ".lock"), "the lock file is free once let go");
     DirectoryLock second(dir / ".lock");
     std::thread([&] {
         const DirectoryLock::Hold hold(second);
-        expect(beingRecorded(dir / ".lock"), "a second lock on the file holds it");
+        expect(heldByAnother(dir / ".lock"), "a second lock on the file holds it");
     }).join();
 }
 
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     replacement(dir);
     newFiles(dir);
     directoryLock(dir);
-    const std::tm moment = localTimeOf(0);
+    const std::tm moment = localTime(0);
     expect(moment.tm_year == 69 || moment.tm_year == 70, "the local time of the epoch");
     std::printf("platform: %d passed, %d failed\n", passed, failed);
     return failed;

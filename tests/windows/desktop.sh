@@ -18,9 +18,6 @@ failures=0
 fail() { echo "windows desktop: $*" >&2; failures=$((failures + 1)); }
 fatal() { echo "windows desktop: $*" >&2; exit 1; }
 check() { /usr/bin/python3 "$source_dir/tests/tools/desktop_checks.py" "$@"; }
-# The program started under Wine goes on in Wine's own processes when its starter is
-# killed: the prefix's Wine server ends them.
-wine_stop() { WINEPREFIX=$KT_WINE_PREFIX wineserver -k 2>/dev/null || true; }
 
 # The screenshot that F12 wrote, whose Windows path the program names (C:\users\...).
 screenshot() {
@@ -70,6 +67,7 @@ data=$(win_data)
 rm -rf "$data"
 "$linux_program" --snapshot "$work/snap" >/dev/null || fatal "the Linux snapshot runner failed"
 x_start "$work" || fatal "$desktop_error"
+wine_stop # the one --version started without a display
 export KT_PROGRAM=$windows_program SDL_AUDIODRIVER=dummy
 program_start "$work/run" || fatal "$desktop_error"
 await 30 size_is 1024x684 || fail "the window is not 1024 x 684"

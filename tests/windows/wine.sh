@@ -25,9 +25,14 @@ KT_WINE_DISPLAY=\${DISPLAY:-} "$source_dir/packaging/windows/wine.sh" "$KT_WINE_
 PROGRAM
 chmod +x "$windows_program"
 wine_program() { "$windows_program" "$@"; }
+# The prefix's Wine server and what runs in it, ended: the desktop Wine made for programs
+# started without a display (the headless tests) would refuse the next one's window.
+wine_stop() { WINEPREFIX=$KT_WINE_PREFIX wineserver -k 2>/dev/null || true; }
 # Any Windows program (an installer) in the same prefix.
 wine_run() { "$source_dir/packaging/windows/wine.sh" "$KT_WINE_PREFIX" "$@"; }
 win_user_dir() { echo "$KT_WINE_PREFIX/drive_c/users/$USER"; }
 win_data() { echo "$(win_user_dir)/AppData/Roaming/Kiv Tesmarok"; }
-# The prefix is made once (about 5 s) and then kept in the build tree.
+# The prefix is made once (about 5 s) and then kept in the build tree; each test starts
+# on a server of its own.
+wine_stop
 wine_program --version >/dev/null 2>&1
