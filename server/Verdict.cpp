@@ -41,9 +41,10 @@ std::string nameField(const std::optional<std::string>& name) {
 
 std::string Verdict::lines() const {
     std::ostringstream out;
-    if (!run.empty()) out << "run " << run << '\n';
-    for (const auto& g : games) {
-        out << "game " << g.startTick << ' ' << g.endTick << '\n';
+    for (size_t i = 0; i < games.size(); ++i) {
+        const auto& g = games[i];
+        out << "game " << g.startTick << ' ' << g.endTick << ' '
+            << (i < keys.size() ? keys[i] : "-") << '\n';
         for (const auto& p : g.players)
             out << "player " << p.score << ' ' << p.wave << ' ' << nameField(p.name) << '\n';
     }
@@ -62,12 +63,12 @@ Verdict Verdict::parse(const std::string& lines) {
         std::istringstream words(line);
         std::string word;
         words >> word;
-        if (word == "run" && v.run.empty() && v.games.empty()) {
-            if (!(words >> v.run)) break;
-        } else if (word == "game") {
+        if (word == "game") {
             FinishedGames::Finished g;
-            if (!(words >> g.startTick >> g.endTick)) break;
+            std::string key;
+            if (!(words >> g.startTick >> g.endTick >> key) || key.size() != 64) break;
             v.games.push_back(g);
+            v.keys.push_back(key);
         } else if (word == "player" && !v.games.empty() && v.games.back().players.size() < 2) {
             FinishedGames::Player p;
             std::string name;
@@ -77,11 +78,12 @@ Verdict Verdict::parse(const std::string& lines) {
                 if (name != "=" && !unhex(name, *p.name)) break;
             }
             v.games.back().players.push_back(p);
-        } else if (word == "ok" && !v.run.empty() && words >> v.ticks) {
+        } else if (word == "ok" && words >> v.ticks) {
             return v;
         } else if (word == "refused" && words >> v.refusal) {
             std::getline(words >> std::ws, v.detail);
             v.games.clear();
+            v.keys.clear();
             return v;
         } else {
             break;

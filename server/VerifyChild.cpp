@@ -3,8 +3,6 @@
 
 #include <unistd.h>
 
-#include <bit>
-#include <cstdio>
 #include <memory>
 #include <variant>
 
@@ -12,6 +10,7 @@
 #include "replay/FinishedGames.h"
 #include "replay/Replay.h"
 #include "replay/ReplayHost.h"
+#include "server/GameKey.h"
 #include "server/Sandbox.h"
 #include "server/Verdict.h"
 
@@ -43,11 +42,54 @@ std::vector<uint8_t> readInput() {
     _exit(0);
 }
 
+// The unpacked bytes the blocks' framing announces, read before anything is inflated;
+// nothing when the framing does not read (the reader then says why).
+std::optional<uint64_t> announcedBytes(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 16) return std::nullopt;
+    const int version = bytes[8] | bytes[9] << 8;
+    size_t at = 12 + (size_t{bytes[10]} | size_t{bytes[11]} << 8) + 4;
+    const auto number = [&](uint64_t& n) {
+        n = 0;
+        if (version == 1) {
+            if (at + 4 > bytes.size()) return false;
+            for (int i = 0; i < 4; ++i) n |= uint64_t{bytes[at + i]} << (8 * i);
+            at += 4;
+            return true;
+        }
+        for (int shift = 0; shift < 64 && at < bytes.size(); shift += 7) {
+            n |= uint64_t{bytes[at] & 0x7Fu} << shift;
+            if ((bytes[at++] & 0x80) == 0) return true;
+        }
+        return false;
+    };
+    uint64_t total = 0;
+    while (at < bytes.size()) {
+        uint64_t unpacked = 0;
+        uint64_t packed = 0;
+        if (!number(unpacked) || !number(packed)) return total;
+        total += unpacked;
+        at += 4 + static_cast<size_t>(std::min<uint64_t>(packed, bytes.size()));
+    }
+    return total;
+}
+
+// Whether the recording unpacks to more than real play does, before and after inflating.
+std::optional<Verdict> tooCostly(const std::vector<uint8_t>& bytes, const Replay::File* file) {
+    const auto announced = announcedBytes(bytes);
+    if (announced && *announced > unpackedAllowance + maxUnpackedPerPackedByte * bytes.size())
+        return Verdict::refused("too costly", "it unpacks to more than real play does");
+    if (file != nullptr && static_cast<double>(file->body.size()) >
+                               unpackedAllowance + maxUnpackedPerSecond * file->seconds)
+        return Verdict::refused("too costly", "it holds more calls a second than real play");
+    return std::nullopt;
+}
+
 // Whether the file may be replayed at all: readable, made by this very program, and
 // not longer than we replay.
 std::variant<Replay::File, Verdict> admit(const std::vector<uint8_t>& bytes) {
     if (bytes.size() > static_cast<size_t>(maxBytes))
         return Verdict::refused("damaged", "larger than 1 MiB");
+    if (auto costly = tooCostly(bytes, nullptr)) return *costly;
     auto read = Replay::read(bytes);
     if (auto* error = std::get_if<std::string>(&read)) return Verdict::refused("damaged", *error);
     Replay::File file = std::move(std::get<Replay::File>(read));
@@ -56,56 +98,62 @@ std::variant<Replay::File, Verdict> admit(const std::vector<uint8_t>& bytes) {
     if (auto note = Replay::versionNote(file.facts)) return Verdict::refused("version", *note);
     if (file.seconds > static_cast<double>(maxRecordingSeconds))
         return Verdict::refused("too long", "the recording runs over 24 hours");
+    if (auto costly = tooCostly(bytes, &file)) return *costly;
     return file;
-}
-
-// The run's start as the header tells it and the first clock reading, bit for bit: two
-// runs never share both, and every recording of one run (a longer one sent later) does.
-std::string runOf(const Replay::File& file) {
-    Replay::Cursor cursor(file.body);
-    const auto first = cursor.next();
-    const double origin = std::get<Replay::Record>(first).seconds; // the reader checked it
-    char text[48];
-    std::snprintf(text, sizeof text, "%lld-%016llx", static_cast<long long>(file.facts.startedAt),
-                  static_cast<unsigned long long>(std::bit_cast<uint64_t>(origin)));
-    return text;
 }
 
 } // namespace
 
 void run() {
     const std::vector<uint8_t> bytes = readInput();
+    GameKeyHost::prepare(); // the digest's library sets itself up before the walls go up
     if (!Sandbox::confine()) finish(Verdict::refused("limits", "no system-call filter"));
     auto admitted = admit(bytes);
     if (auto* refused = std::get_if<Verdict>(&admitted)) finish(*refused);
 
-    const std::string runKey = runOf(std::get<Replay::File>(admitted));
     // Everything lives until the process ends inside the game.
     auto* watch = new FinishedGames;
     auto* screen = new Screen;
     Game* game = nullptr;
     ReplayHost* replay = nullptr;
-    ReplayHost::Hooks hooks;
-    hooks.onClock = [&game, &replay, watch](double) {
-        if (game == nullptr) return; // the toolbox reads the clock while it is built
+    GameKeyHost* keys = nullptr;
+    auto* verdict = new Verdict;
+    // Each game's key is taken when it ends, while its ticks are still noted.
+    const auto look = [&game, &replay, &keys, watch, verdict] {
         watch->look(*game, replay->tick());
+        while (verdict->keys.size() < watch->games().size()) {
+            const auto& g = watch->games()[verdict->keys.size()];
+            verdict->keys.push_back(keys->key(g.startTick, g.endTick));
+        }
+    };
+    ReplayHost::Hooks hooks;
+    hooks.onClock = [&game, &replay, &keys, watch, look](double) {
+        if (keys->callsThisTick() > maxCallsPerTick)
+            finish(Verdict::refused("too costly", "more calls in one tick than a host makes"));
+        if (game == nullptr) return; // the toolbox reads the clock while it is built
+        look();
         if (watch->playing(replay->tick()) > maxGameSeconds * Replay::ticksPerSecond)
             finish(Verdict::refused("too long", "a game runs over 6 hours"));
     };
-    hooks.onEnd = [&game, &replay, watch, runKey](const ReplayHost::Ending& ending) {
+    hooks.onEnd = [&game, &replay, watch, verdict, look](const ReplayHost::Ending& ending) {
         if (ending.status == ReplayHost::Ending::Status::desync)
             finish(Verdict::refused("desync", ending.describe()));
-        if (game != nullptr) watch->look(*game, replay->tick());
-        Verdict verdict;
-        verdict.run = runKey;
-        verdict.games = watch->games();
-        verdict.ticks = replay->tick();
-        finish(verdict);
+        if (game != nullptr) look();
+        verdict->games = watch->games();
+        verdict->ticks = replay->tick();
+        finish(*verdict);
     };
-    auto host = std::make_shared<ReplayHost>(std::move(std::get<Replay::File>(admitted)), *screen,
-                                             std::move(hooks));
+    Replay::File& file = std::get<Replay::File>(admitted);
+    // Notes for the longest game the recording can hold: its length, at most 6 hours.
+    const int64_t noted =
+        std::min(maxGameSeconds, static_cast<int64_t>(file.seconds) + 1) * Replay::ticksPerSecond +
+        2;
+    auto host = std::make_shared<ReplayHost>(std::move(file), *screen, std::move(hooks));
     replay = host.get();
-    auto* toolbox = new Toolbox(host, *screen);
+    auto noting = std::make_shared<GameKeyHost>(host, noted);
+    keys = noting.get();
+    auto* toolbox = new Toolbox(noting, *screen);
+    noting->watch(*toolbox);
     game = new Game(*toolbox);
     game->run();
     finish(Verdict::refused("limits", "the game returned")); // it never does

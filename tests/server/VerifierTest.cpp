@@ -15,27 +15,6 @@
 
 namespace {
 
-std::vector<Replay::Record> recordsOf(const std::vector<uint8_t>& bytes) {
-    const Replay::File file = std::get<Replay::File>(Replay::read(bytes));
-    std::vector<Replay::Record> records;
-    Replay::Cursor cursor(file.body);
-    for (auto r = cursor.next(); std::holds_alternative<Replay::Record>(r); r = cursor.next())
-        records.push_back(std::get<Replay::Record>(r));
-    return records;
-}
-
-// A whole, well-framed file of these records: what a forger's own writer would make.
-std::vector<uint8_t> fileOf(const std::vector<Replay::Record>& records,
-                            const Replay::Facts& facts = {}) {
-    Replay::Encoder encoder;
-    for (const auto& r : records) encoder.add(r);
-    Replay::BlockWriter blocks;
-    std::vector<uint8_t> file = Replay::header(facts);
-    const std::vector<uint8_t> block = blocks.block(encoder.take());
-    file.insert(file.end(), block.begin(), block.end());
-    return file;
-}
-
 // "score/wave/name" for each player, games apart by "|"; "-" for no name.
 std::string summary(const Verdict& v) {
     std::string s;
@@ -184,20 +163,20 @@ TEST(Sandbox, AConfinedProcessCannotOpenFilesOrSockets) {
 
 TEST(Verdict, ItsLinesReadBackAsTheyWereWritten) {
     Verdict v;
-    v.run = "1766000000-41d9a3b2c4000000";
     v.ticks = 999;
+    v.keys = {std::string(64, 'a'), std::string(64, 'b')};
     v.games = {{{{12000, 5, "A b<>"}, {300, 2, std::nullopt}}, 10, 500}, {{{0, 1, ""}}, 600, 700}};
     const Verdict back = Verdict::parse(v.lines());
     EXPECT_EQ(back.refusal, "");
     EXPECT_EQ(back.games, v.games);
     EXPECT_EQ(back.ticks, 999);
-    EXPECT_EQ(back.run, v.run);
+    EXPECT_EQ(back.keys, v.keys);
 
     const Verdict no = Verdict::parse(Verdict::refused("desync", "call=5 expected=mouse").lines());
     EXPECT_EQ(no.refusal, "desync");
     EXPECT_EQ(no.detail, "call=5 expected=mouse");
-    for (const char* broken : {"", "run r\ngame 1 2\nplayer 5 1 -\n", "run r\nplayer 1 2 -\nok 3\n",
-                               "run r\ngame x\nok 1\n", "game 1 2\nplayer 5 1 -\nok 3\n"}) {
+    for (const char* broken : {"", "game 1 2 k\nplayer 5 1 -\n", "player 1 2 -\nok 3\n",
+                               "game x\nok 1\n", "game 1 2\nplayer 5 1 -\nok 3\n"}) {
         SCOPED_TRACE(broken);
         EXPECT_EQ(Verdict::parse(broken).refusal, "limits");
     }
