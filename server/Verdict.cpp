@@ -1,6 +1,7 @@
 // Verdict.cpp — the child's report, written and read back.
 #include "server/Verdict.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -31,6 +32,12 @@ bool unhex(const std::string& text, std::string& out) {
     return true;
 }
 
+// A reason of several words ("too long") as one word of the lines, and back.
+std::string oneWord(std::string text, char from, char to) {
+    std::replace(text.begin(), text.end(), from, to);
+    return text;
+}
+
 // "-" when the game asked for no name, "=" for an empty one, else the name in hex.
 std::string nameField(const std::optional<std::string>& name) {
     if (!name) return "-";
@@ -51,7 +58,7 @@ std::string Verdict::lines() const {
     if (refusal.empty())
         out << "ok " << ticks << '\n';
     else
-        out << "refused " << refusal << ' ' << detail << '\n';
+        out << "refused " << oneWord(refusal, ' ', '_') << ' ' << detail << '\n';
     return out.str();
 }
 
@@ -81,6 +88,7 @@ Verdict Verdict::parse(const std::string& lines) {
         } else if (word == "ok" && words >> v.ticks) {
             return v;
         } else if (word == "refused" && words >> v.refusal) {
+            v.refusal = oneWord(v.refusal, '_', ' ');
             std::getline(words >> std::ws, v.detail);
             v.games.clear();
             v.keys.clear();
