@@ -12,7 +12,7 @@ BUILD_PACKAGES=(cmake g++ make pkg-config zlib1g-dev libgtest-dev libgmock-dev l
                 libsdl2-dev libsndfile1-dev libcpp-httplib-dev)
 # The score server (server/); its tests start a PostgreSQL of their own.
 SERVER_PACKAGES=(libmicrohttpd-dev libsqlite3-dev libpqxx-dev libssl-dev)
-SERVER_TEST_PACKAGES=(postgresql)
+SERVER_TEST_PACKAGES=(postgresql sqlite3)
 TEST_PACKAGES=(clang-format pngcheck python3 python3-pil python3-numpy sox xvfb xauth xdotool
                x11-utils wmctrl openbox)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)

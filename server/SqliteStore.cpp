@@ -131,13 +131,22 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) {
     sqlite3_busy_timeout(db_, 5000);
     try {
         run(db_, schema);
+        // Reads go through a connection of their own: in write-ahead mode they never wait
+        // for a writer's commit and its sync.
+        if (sqlite3_open_v2(file.c_str(), &reader_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            fail(reader_, "open for reading");
+        sqlite3_busy_timeout(reader_, 5000);
     } catch (...) {
+        sqlite3_close(reader_);
         sqlite3_close(db_);
         throw;
     }
 }
 
-SqliteStore::~SqliteStore() { sqlite3_close(db_); }
+SqliteStore::~SqliteStore() {
+    sqlite3_close(reader_);
+    sqlite3_close(db_);
+}
 
 // The work as one immediate transaction: all of it, or nothing.
 template <typename Work> auto SqliteStore::transaction(Work work) {
@@ -166,62 +175,62 @@ Store::Added SqliteStore::add(const Recording& r, const std::vector<Claim>& clai
             created = created || sqlite3_changes(db_) == 1;
         }
         once(db_, StoreQueries::entered, {int64_t{created}, cpu, now, r.sha});
-        return Added{created, entriesLocked(r.sha)};
+        return Added{created, entriesIn(db_, r.sha)};
     });
 }
 
-std::vector<Entry> SqliteStore::entriesLocked(const std::string& sha) {
-    Statement s(db_, StoreQueries::entriesOfReplay, {sha});
+std::vector<Entry> SqliteStore::entriesIn(sqlite3* db, const std::string& sha) {
+    Statement s(db, StoreQueries::entriesOfReplay, {sha});
     std::vector<Entry> entries;
     while (s.step()) entries.push_back(s.entry());
     return entries;
 }
 
 std::optional<std::vector<Entry>> SqliteStore::entriesOf(const std::string& sha) {
-    std::lock_guard hold(lock_);
-    Statement known(db_, StoreQueries::known, {sha});
+    std::lock_guard hold(readLock_);
+    Statement known(reader_, StoreQueries::known, {sha});
     if (!known.step()) return std::nullopt;
-    return entriesLocked(sha);
+    return entriesIn(reader_, sha);
 }
 
 std::vector<Entry> SqliteStore::top(int64_t limit) {
-    std::lock_guard hold(lock_);
-    Statement s(db_, StoreQueries::top, {limit});
+    std::lock_guard hold(readLock_);
+    Statement s(reader_, StoreQueries::top, {limit});
     std::vector<Entry> entries;
     while (s.step()) entries.push_back(s.entry(static_cast<int64_t>(entries.size()) + 1));
     return entries;
 }
 
 std::optional<Entry> SqliteStore::bestOf(const std::string& name) {
-    std::lock_guard hold(lock_);
-    Statement s(db_, StoreQueries::bestOf, {name});
+    std::lock_guard hold(readLock_);
+    Statement s(reader_, StoreQueries::bestOf, {name});
     if (!s.step()) return std::nullopt;
     return s.entry();
 }
 
 std::optional<std::vector<uint8_t>> SqliteStore::recording(const std::string& sha) {
-    std::lock_guard hold(lock_);
-    Statement s(db_, StoreQueries::recording, {sha});
+    std::lock_guard hold(readLock_);
+    Statement s(reader_, StoreQueries::recording, {sha});
     if (!s.step()) return std::nullopt;
     return s.blob(0);
 }
 
-std::optional<SubmissionState> SqliteStore::stateLocked(const std::string& sha) {
-    Statement s(db_, StoreQueries::submission, {sha});
+std::optional<SubmissionState> SqliteStore::stateIn(sqlite3* db, const std::string& sha) {
+    Statement s(db, StoreQueries::submission, {sha});
     if (!s.step()) return std::nullopt;
     return StoreRules::state(s.text(0), s.integer(1) != 0, s.text(2), s.text(3));
 }
 
 std::optional<SubmissionState> SqliteStore::submission(const std::string& sha) {
-    std::lock_guard hold(lock_);
-    return stateLocked(sha);
+    std::lock_guard hold(readLock_);
+    return stateIn(reader_, sha);
 }
 
 Store::Enqueued SqliteStore::enqueue(const Submission& sub, const QueueBounds& bounds,
                                      int64_t now) {
     return transaction([&] {
         StoreRules::Line line;
-        line.earlier = stateLocked(sub.sha);
+        line.earlier = stateIn(db_, sub.sha);
         Statement counts(db_, StoreQueries::inLine, {sub.address});
         counts.step();
         line.all = counts.integer(0);

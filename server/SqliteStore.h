@@ -1,6 +1,7 @@
 // SqliteStore.h — the table in one SQLite file (write-ahead log, every commit synced),
-// for a server on one machine. One connection, one operation at a time; the
-// line of submissions is a table in it too, which the server's own verifiers take from.
+// for a server on one machine. One connection writes, one operation at a time, and
+// another reads, so that reads never wait for a commit; the line of submissions is a
+// table in it too, which the server's own verifiers take from.
 #pragma once
 
 #include <filesystem>
@@ -32,9 +33,11 @@ public:
 
 private:
     template <typename Work> auto transaction(Work work);
-    std::vector<Entry> entriesLocked(const std::string& sha);
-    std::optional<SubmissionState> stateLocked(const std::string& sha);
+    static std::vector<Entry> entriesIn(sqlite3* db, const std::string& sha);
+    static std::optional<SubmissionState> stateIn(sqlite3* db, const std::string& sha);
 
-    std::mutex lock_;
+    std::mutex lock_; // guards db_, which writes
     sqlite3* db_ = nullptr;
+    std::mutex readLock_; // guards reader_
+    sqlite3* reader_ = nullptr;
 };

@@ -2,6 +2,9 @@
 
   e2e.py kill SERVER          SIGKILL during a burst (SQLite): every recording answered
                               as entered survives
+  e2e.py restore SERVER [PGURL]  a backup taken while the server runs (sqlite3 .backup,
+                              or pg_dump), restored after more games: the table as it
+                              was, and a server that goes on
   e2e.py scale SERVER PGURL   three servers, one PostgreSQL and its one line of
                               submissions, which restarts under load (RESTART names a
                               command that restarts it)
@@ -141,7 +144,49 @@ def scale_test(server, address, restart):
             p.wait()
 
 
+def restore_test(server, address=None):
+    data = tempfile.mkdtemp()
+    where = ["--db", address] if address else []
+    games = [open(os.path.join(SRC, f"tests/replays/{n}.ktreplay"), "rb").read()
+             for n in ("setup-level3", "ten-minutes")]
+    p, port = start(server, "--data", data, *where)
+    try:
+        if post(port, current(games[0]), "before")[0] != 201:
+            sys.exit("FAIL: the first game was not entered")
+        backup = os.path.join(data, "backup")
+        if address:
+            subprocess.run(["pg_dump", "-Fc", "-f", backup, "-d", address], check=True)
+        else:
+            subprocess.run(["sqlite3", os.path.join(data, "scores.sqlite"), f".backup '{backup}'"],
+                           check=True)
+        if post(port, current(games[1]), "after")[0] != 201:
+            sys.exit("FAIL: the games after the backup were not entered")
+    finally:
+        p.terminate()
+        p.wait()
+    if address:
+        subprocess.run(["pg_restore", "--clean", "--if-exists", "-d", address, backup], check=True)
+    else:
+        for ending in ("", "-wal", "-shm"):
+            if os.path.exists(os.path.join(data, "scores.sqlite" + ending)):
+                os.remove(os.path.join(data, "scores.sqlite" + ending))
+        os.rename(backup, os.path.join(data, "scores.sqlite"))
+    p, port = start(server, "--data", data, *where)
+    try:
+        names = [e["name"] for e in json.loads(get(port, "/api/scores"))["top"]]
+        if names != ["before"]:
+            sys.exit(f"FAIL: restored table {names}, not the one backed up")
+        if post(port, current(games[1]), "again")[0] != 201:
+            sys.exit("FAIL: the restored server does not enter games")
+    finally:
+        p.terminate()
+        p.wait()
+    print(f"restore ({'PostgreSQL' if address else 'SQLite'}): the table as backed up, and it goes on")
+
+
 if sys.argv[1] == "kill":
     kill_test(sys.argv[2])
+elif sys.argv[1] == "restore":
+    restore_test(*sys.argv[2:])
 else:
     scale_test(sys.argv[2], sys.argv[3], os.environ["RESTART"])
