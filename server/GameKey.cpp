@@ -4,6 +4,8 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+
 #include "replay/ReplayHost.h"
 #include "toolbox/Toolbox.h"
 
@@ -38,15 +40,24 @@ uint64_t point(Point p) {
 } // namespace
 
 GameKeyHost::GameKeyHost(std::shared_ptr<ReplayHost> replay, int64_t capacity)
-    : replay_(std::move(replay)), notes_(static_cast<size_t>(capacity), 0) {}
+    : replay_(std::move(replay)), capacity_(static_cast<size_t>(capacity)) {}
 
-void GameKeyHost::note(uint64_t value) {
-    note_ = mixed(note_ ^ value);
+uint64_t& GameKeyHost::noteOf(int64_t tick) {
+    const auto t = static_cast<size_t>(tick);
+    if (t >= notes_.size() && notes_.size() < capacity_)
+        notes_.resize(std::min(capacity_, std::max(t + 1, 2 * notes_.size())), 0);
+    return notes_[t % capacity_];
+}
+
+void GameKeyHost::note(uint64_t value) { note_ = mixed(note_ ^ value); }
+
+void GameKeyHost::call(uint64_t kind) {
+    note(kind);
     ++callsThisTick_;
 }
 
 void GameKeyHost::closeTick() {
-    if (tick_ >= 0) notes_[static_cast<size_t>(tick_) % notes_.size()] = note_;
+    if (tick_ >= 0) noteOf(tick_) = note_;
 }
 
 double GameKeyHost::now() {
@@ -55,19 +66,18 @@ double GameKeyHost::now() {
     if (tick != tick_) {
         closeTick();
         // Ticks a host skipped (a stall) get the note of an empty tick.
-        for (int64_t t = tick_ + 1; tick_ >= 0 && t < tick; ++t)
-            notes_[static_cast<size_t>(t) % notes_.size()] = 0;
+        for (int64_t t = tick_ + 1; tick_ >= 0 && t < tick; ++t) noteOf(t) = 0;
         tick_ = tick;
         callsThisTick_ = 0;
         note_ = toolbox_ ? static_cast<uint32_t>(toolbox_->randSeed) : 0;
     }
-    note(clockCall);
+    call(clockCall);
     return seconds;
 }
 
 std::optional<HostEvent> GameKeyHost::takeEvent() {
     const auto e = replay_->takeEvent();
-    note(eventCall);
+    call(eventCall);
     if (e)
         note(e->kind == HostEvent::Kind::keyDown ? 0x100 | e->key : point(e->where) | 1ULL << 63);
     return e;
@@ -75,14 +85,14 @@ std::optional<HostEvent> GameKeyHost::takeEvent() {
 
 MouseState GameKeyHost::mouse() {
     const MouseState m = replay_->mouse();
-    note(mouseCall);
+    call(mouseCall);
     note(point(m.where) ^ (m.down ? 1ULL << 63 : 0));
     return m;
 }
 
 bool GameKeyHost::takeClick() {
     const bool c = replay_->takeClick();
-    note(clickCall + (c ? 0x100 : 0));
+    call(clickCall + (c ? 0x100 : 0));
     return c;
 }
 
@@ -90,14 +100,14 @@ void GameKeyHost::setCursor(CursorKind kind, const Rect& pin) { replay_->setCurs
 
 int64_t GameKeyHost::soundVolume() {
     const int64_t v = replay_->soundVolume();
-    note(volumeCall);
+    call(volumeCall);
     note(static_cast<uint64_t>(v));
     return v;
 }
 
 std::optional<std::vector<uint8_t>> GameKeyHost::readFile(const std::string& name) {
     auto bytes = replay_->readFile(name);
-    note(readCall);
+    call(readCall);
     if (bytes) {
         note(bytes->size());
         for (uint8_t b : *bytes) note(b);
@@ -107,12 +117,12 @@ std::optional<std::vector<uint8_t>> GameKeyHost::readFile(const std::string& nam
 
 bool GameKeyHost::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     const bool ok = replay_->writeFile(name, bytes);
-    note(writeCall + (ok ? 0x100 : 0));
+    call(writeCall + (ok ? 0x100 : 0));
     return ok;
 }
 
 void GameKeyHost::quit() {
-    note(quitCall);
+    call(quitCall);
     replay_->quit();
 }
 
@@ -126,7 +136,7 @@ std::string GameKeyHost::key(int64_t first, int64_t last) const {
     EVP_MD_CTX* sha = EVP_MD_CTX_new();
     EVP_DigestInit_ex(sha, EVP_sha256(), nullptr);
     for (int64_t t = first; t <= last; ++t) {
-        const uint64_t n = t == tick_ ? note_ : notes_[static_cast<size_t>(t) % notes_.size()];
+        const uint64_t n = t == tick_ ? note_ : notes_[static_cast<size_t>(t) % capacity_];
         uint8_t bytes[8];
         for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(n >> (8 * i));
         EVP_DigestUpdate(sha, bytes, sizeof bytes);

@@ -25,7 +25,8 @@ class Toolbox;
 
 class GameKeyHost : public MacHost {
 public:
-    // Keeps the notes of the last `capacity` ticks: the longest game a key is asked for.
+    // Keeps the notes of the last `capacity` ticks: the longest game a key is asked for
+    // (its memory grows with the recording's ticks up to that).
     GameKeyHost(std::shared_ptr<ReplayHost> replay, int64_t capacity);
 
     // Sets up the digest's library, which may read its configuration: before a sandbox.
@@ -52,12 +53,15 @@ public:
     void quit() override;
 
 private:
-    void note(uint64_t value);
+    void note(uint64_t value); // an answer's value
+    void call(uint64_t kind);  // a call of that kind, counted
     void closeTick();
+    uint64_t& noteOf(int64_t tick);
 
     std::shared_ptr<ReplayHost> replay_;
     const Toolbox* toolbox_ = nullptr;
-    std::vector<uint64_t> notes_; // per tick, at tick % capacity
+    size_t capacity_;
+    std::vector<uint64_t> notes_; // per tick, at tick % capacity_, grown as ticks come
     int64_t tick_ = -1;           // the tick being noted; -1 before the first clock reading
     uint64_t note_ = 0;
     int64_t callsThisTick_ = 0;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <variant>
 
+#include "game/FinishedGames.h"
 #include "game/Game.h"
-#include "replay/FinishedGames.h"
 #include "replay/Replay.h"
 #include "replay/ReplayHost.h"
 #include "server/GameKey.h"
@@ -73,32 +73,36 @@ std::optional<uint64_t> announcedBytes(const std::vector<uint8_t>& bytes) {
     return total;
 }
 
-// Whether the recording unpacks to more than real play does, before and after inflating.
-std::optional<Verdict> tooCostly(const std::vector<uint8_t>& bytes, const Replay::File* file) {
+// Whether the blocks announce more unpacked bytes than real play packs into a file.
+std::optional<Verdict> tooCostly(const std::vector<uint8_t>& bytes) {
     const auto announced = announcedBytes(bytes);
     if (announced && *announced > unpackedAllowance + maxUnpackedPerPackedByte * bytes.size())
         return Verdict::refused("too costly", "it unpacks to more than real play does");
-    if (file != nullptr && static_cast<double>(file->body.size()) >
-                               unpackedAllowance + maxUnpackedPerSecond * file->seconds)
-        return Verdict::refused("too costly", "it holds more calls a second than real play");
+    return std::nullopt;
+}
+
+// Whether the records held more bytes for each recorded second than play makes.
+std::optional<Verdict> perSecond(uint64_t unpacked, int64_t ticks) {
+    if (static_cast<double>(unpacked) > unpackedAllowance + maxUnpackedPerSecond *
+                                                                static_cast<double>(ticks) /
+                                                                Replay::ticksPerSecond)
+        return Verdict::refused("too costly", "it holds more bytes a second than real play");
     return std::nullopt;
 }
 
 // Whether the file may be replayed at all: readable, made by this very program, and
-// not longer than we replay.
+// not unpacking to more than play does. Its records are checked as they replay, and its
+// length as it goes.
 std::variant<Replay::File, Verdict> admit(const std::vector<uint8_t>& bytes) {
     if (bytes.size() > static_cast<size_t>(maxBytes))
         return Verdict::refused("damaged", "larger than 1 MiB");
-    if (auto costly = tooCostly(bytes, nullptr)) return *costly;
+    if (auto costly = tooCostly(bytes)) return *costly;
     auto read = Replay::read(bytes);
     if (auto* error = std::get_if<std::string>(&read)) return Verdict::refused("damaged", *error);
     Replay::File file = std::move(std::get<Replay::File>(read));
     // The reader plays the good blocks before a damaged one; a proof needs every block.
     if (!file.damage.empty()) return Verdict::refused("damaged", file.damage);
     if (auto note = Replay::versionNote(file.facts)) return Verdict::refused("version", *note);
-    if (file.seconds > static_cast<double>(maxRecordingSeconds))
-        return Verdict::refused("too long", "the recording runs over 24 hours");
-    if (auto costly = tooCostly(bytes, &file)) return *costly;
     return file;
 }
 
@@ -120,7 +124,7 @@ void run() {
     auto* verdict = new Verdict;
     // Each game's key is taken when it ends, while its ticks are still noted.
     const auto look = [&game, &replay, &keys, watch, verdict] {
-        watch->look(*game, replay->tick());
+        watch->look(game->standing(), replay->tick());
         while (verdict->keys.size() < watch->games().size()) {
             const auto& g = watch->games()[verdict->keys.size()];
             verdict->keys.push_back(keys->key(g.startTick, g.endTick));
@@ -130,27 +134,31 @@ void run() {
     hooks.onClock = [&game, &replay, &keys, watch, look](double) {
         if (keys->callsThisTick() > maxCallsPerTick)
             finish(Verdict::refused("too costly", "more calls in one tick than a host makes"));
+        if (replay->tick() > maxRecordingSeconds * Replay::ticksPerSecond)
+            finish(Verdict::refused("too long", "the recording runs over 24 hours"));
         if (game == nullptr) return; // the toolbox reads the clock while it is built
         look();
         if (watch->playing(replay->tick()) > maxGameSeconds * Replay::ticksPerSecond)
             finish(Verdict::refused("too long", "a game runs over 6 hours"));
     };
-    hooks.onEnd = [&game, &replay, watch, verdict, look](const ReplayHost::Ending& ending) {
+    const uint64_t unpacked = std::get<Replay::File>(admitted).body.size();
+    hooks.onEnd = [&game, &replay, watch, verdict, look,
+                   unpacked](const ReplayHost::Ending& ending) {
         if (ending.status == ReplayHost::Ending::Status::desync)
             finish(Verdict::refused("desync", ending.describe()));
+        // The reader plays the good blocks before a damaged one; a proof needs every record.
+        if (!ending.damage.empty()) finish(Verdict::refused("damaged", ending.damage));
         if (game != nullptr) look();
+        if (auto costly = perSecond(unpacked, replay->tick())) finish(*costly);
         verdict->games = watch->games();
         verdict->ticks = replay->tick();
         finish(*verdict);
     };
-    Replay::File& file = std::get<Replay::File>(admitted);
-    // Notes for the longest game the recording can hold: its length, at most 6 hours.
-    const int64_t noted =
-        std::min(maxGameSeconds, static_cast<int64_t>(file.seconds) + 1) * Replay::ticksPerSecond +
-        2;
-    auto host = std::make_shared<ReplayHost>(std::move(file), *screen, std::move(hooks));
+    auto host = std::make_shared<ReplayHost>(std::move(std::get<Replay::File>(admitted)), *screen,
+                                             std::move(hooks));
     replay = host.get();
-    auto noting = std::make_shared<GameKeyHost>(host, noted);
+    // Notes for the longest game a recording may hold.
+    auto noting = std::make_shared<GameKeyHost>(host, maxGameSeconds * Replay::ticksPerSecond + 2);
     keys = noting.get();
     auto* toolbox = new Toolbox(noting, *screen);
     noting->watch(*toolbox);

@@ -126,7 +126,8 @@ std::vector<uint8_t> restamped(std::vector<uint8_t> file, int64_t seconds) {
 
 // The recording with its first clock reading one unit in the last place later.
 std::vector<uint8_t> nudged(const std::vector<uint8_t>& file) {
-    std::vector<Replay::Record> records = recordsOf(file);
+    const auto walk = recordsOf(file);
+    std::vector<Replay::Record> records = walk->records;
     records.front().seconds = std::nextafter(records.front().seconds, 1e300);
     return fileOf(records);
 }

@@ -1,4 +1,4 @@
-// ServerWorld.h — what the server's tests share: a temporary directory, the stores to
+// ServerWorld.h — what the server's tests share: the stores to
 // test (SQLite always; PostgreSQL when KT_TEST_POSTGRES names a database, as
 // tests/server_e2e.sh arranges), the kept recordings, and small claims.
 #pragma once
@@ -18,21 +18,11 @@
 
 #include "replay/Replay.h"
 #include "server/Store.h"
+#include "support/RecordWalk.h"
+#include "support/TempDirectory.h"
+#include "support/WholeFile.h"
 
 namespace fs = std::filesystem;
-
-// A fresh directory, removed with everything in it.
-struct TempDirectory {
-    fs::path path;
-    TempDirectory() {
-        std::string name = (fs::temp_directory_path() / "kt-server-XXXXXX").string();
-        path = mkdtemp(name.data());
-    }
-    ~TempDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 inline const char* postgresAddress() { return std::getenv("KT_TEST_POSTGRES"); }
 
@@ -51,18 +41,13 @@ inline std::unique_ptr<Store> emptyStore(const std::string& kind, const TempDire
     return openStore(address, dir.path);
 }
 
-inline std::vector<uint8_t> bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Where a recording's blocks begin: after its header and the header's checksum.
 inline size_t blocksStart(const std::vector<uint8_t>& file) {
     return 12 + (size_t{file[10]} | size_t{file[11]} << 8) + 4;
 }
 
 inline std::vector<uint8_t> keptRecording(const std::string& name) {
-    return bytesOf(fs::path(KT_SOURCE_DIR) / "tests/replays" / (name + ".ktreplay"));
+    return wholeFileBytes(fs::path(KT_SOURCE_DIR) / "tests/replays" / (name + ".ktreplay"));
 }
 
 // The recording's header and the first `share` of its blocks: the file a run killed
@@ -89,13 +74,9 @@ inline Claim claim(int64_t score, std::string name, int64_t game = 1, int64_t pl
     return Claim{game, player, 1, score, 3, std::move(name), std::move(key), 60 * game};
 }
 
-inline std::vector<Replay::Record> recordsOf(const std::vector<uint8_t>& bytes) {
-    const Replay::File file = std::get<Replay::File>(Replay::read(bytes));
-    std::vector<Replay::Record> records;
-    Replay::Cursor cursor(file.body);
-    for (auto r = cursor.next(); std::holds_alternative<Replay::Record>(r); r = cursor.next())
-        records.push_back(std::get<Replay::Record>(r));
-    return records;
+// The records, walked, with the file their bytes point into.
+inline std::unique_ptr<RecordWalk> recordsOf(const std::vector<uint8_t>& bytes) {
+    return std::make_unique<RecordWalk>(std::get<Replay::File>(Replay::read(bytes)));
 }
 
 // A whole, well-framed file of these records: what a forger's own writer would make.

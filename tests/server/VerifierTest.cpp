@@ -35,7 +35,8 @@ Verdict verified(const std::vector<uint8_t>& bytes, Verifier::Limits limits = {}
 // The kept ten-minute run, with its recorded score file changed to hold a table of
 // forged scores: the game shows them, but only play makes claims.
 std::vector<uint8_t> forgedTable() {
-    std::vector<Replay::Record> records = recordsOf(keptRecording("ten-minutes"));
+    const auto kept = recordsOf(keptRecording("ten-minutes"));
+    std::vector<Replay::Record> records = kept->records;
     std::vector<uint8_t> table(260, 0);
     for (size_t k = 0; k < 10; ++k) {
         table[26 * k + 1] = 0x0F; // 0x000F4240 = 1,000,000
@@ -44,13 +45,14 @@ std::vector<uint8_t> forgedTable() {
         table[26 * k + 4] = 'F';
     }
     for (auto& r : records)
-        if (r.kind == Replay::Record::Kind::fileRead) r.bytes = table;
+        if (r.kind == Replay::Record::Kind::fileRead) r = Replay::Record::file(&table);
     return fileOf(records);
 }
 
 // The first mouse record moved before the clock reading just ahead of it.
 std::vector<uint8_t> reordered() {
-    std::vector<Replay::Record> records = recordsOf(keptRecording("setup-level3"));
+    const auto kept = recordsOf(keptRecording("setup-level3"));
+    std::vector<Replay::Record> records = kept->records;
     for (size_t i = 1; i < records.size(); ++i)
         if (records[i].kind == Replay::Record::Kind::mouse &&
             records[i - 1].kind == Replay::Record::Kind::now) {
@@ -96,7 +98,7 @@ TEST(Verifier, ClaimsComeFromTheReplayAndForgeriesAreRefused) {
          [] {
              Replay::Facts other;
              other.program = "kiv-tesmarok 0.9";
-             return fileOf(recordsOf(keptRecording("setup-level3")), other);
+             return fileOf(recordsOf(keptRecording("setup-level3"))->records, other);
          },
          "version", ""},
         {"not a recording", [] { return std::vector<uint8_t>(1000, 'x'); }, "damaged", ""},
@@ -192,12 +194,7 @@ TEST(Verifier, TheChildAnswersOnAnyStandardOutput) {
     const std::string command = std::string(KT_SERVER_PROGRAM) + " --verify < '" +
                                 recording.string() + "' > '" + (dir.path / "out").string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(Verdict::parse(std::string([&] {
-                  std::ifstream in(dir.path / "out");
-                  return std::string(std::istreambuf_iterator<char>(in), {});
-              }()))
-                  .games.size(),
-              1u);
+    EXPECT_EQ(Verdict::parse(wholeFile(dir.path / "out")).games.size(), 1u);
     EXPECT_EQ(std::system((command + " 2>/dev/null >/dev/null").c_str()), 0);
 }
 
@@ -228,7 +225,8 @@ int64_t mostCallsInATick(const std::vector<Replay::Record>& records) {
 // the next in the same tick) made `rounds` times longer: what a host whose clock never
 // moves would record, a game held in one tick at the cost of the verifier's time.
 std::vector<uint8_t> heldInOneTick(const std::vector<uint8_t>& file, int64_t rounds) {
-    std::vector<Replay::Record> records = recordsOf(file);
+    const auto walk = recordsOf(file);
+    std::vector<Replay::Record> records = walk->records;
     using Kind = Replay::Record::Kind;
     const auto nextClock = [&](size_t from) {
         size_t at = from + 1;
@@ -268,11 +266,12 @@ TEST(Verifier, RealPlayIsWellInsideTheCostBounds) {
     for (const char* name : {"setup-level3", "ten-minutes", "two-players", "quit-in-wave"}) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> bytes = keptRecording(name);
-        const Replay::File file = std::get<Replay::File>(Replay::read(bytes));
-        const int64_t calls = mostCallsInATick(recordsOf(bytes));
-        const double perSecond = static_cast<double>(file.body.size()) / file.seconds;
-        const double perByte =
-            static_cast<double>(file.body.size()) / static_cast<double>(bytes.size());
+        const auto walk = recordsOf(bytes);
+        const int64_t calls = mostCallsInATick(walk->records);
+        const double unpacked = static_cast<double>(walk->file.body.size());
+        const double perSecond =
+            unpacked * Replay::ticksPerSecond / static_cast<double>(walk->tick);
+        const double perByte = unpacked / static_cast<double>(bytes.size());
         std::printf("%s: %lld calls a tick at most, %.0f unpacked bytes a second, %.1f per byte\n",
                     name, static_cast<long long>(calls), perSecond, perByte);
         EXPECT_LE(calls * 4, VerifyChild::maxCallsPerTick);
@@ -281,25 +280,39 @@ TEST(Verifier, RealPlayIsWellInsideTheCostBounds) {
     }
 }
 
-// The recording with its score file read made `size` bytes of `fill` (or of noise).
-std::vector<uint8_t> withScoreFileOf(const std::vector<uint8_t>& file, size_t size,
-                                     std::optional<uint8_t> fill) {
-    std::vector<Replay::Record> records = recordsOf(file);
-    std::vector<uint8_t> bytes(size);
+// The recording with `marks` pointer marks, here and there on the screen, before its
+// last record: bytes the game never asks for.
+std::vector<uint8_t> paddedWithMarks(const std::vector<uint8_t>& file, int64_t marks) {
+    const auto walk = recordsOf(file);
+    std::vector<Replay::Record> records = walk->records;
+    std::vector<Replay::Record> padding;
     uint32_t noise = 12345;
-    for (uint8_t& b : bytes) {
+    Point last = walk->records.back().mouse.where;
+    for (int64_t k = 0; k < marks; ++k) {
         noise = noise * 1103515245 + 12345;
-        b = fill ? *fill : static_cast<uint8_t>(noise >> 16);
+        Point p(static_cast<int16_t>(noise >> 23), static_cast<int16_t>((noise >> 8) % 342));
+        if (p == last) p.h = static_cast<int16_t>(p.h ^ 1); // a mark always moves
+        padding.push_back(Replay::Record::pointerAt(p));
+        last = p;
     }
+    records.insert(records.end() - 1, padding.begin(), padding.end());
+    return fileOf(records);
+}
+
+// The recording with its score file read made `size` zero bytes.
+std::vector<uint8_t> withScoreFileOf(const std::vector<uint8_t>& file, size_t size) {
+    const auto walk = recordsOf(file);
+    std::vector<Replay::Record> records = walk->records;
+    const std::vector<uint8_t> bytes(size, 0);
     for (auto& r : records)
-        if (r.kind == Replay::Record::Kind::fileRead) r.bytes = bytes;
+        if (r.kind == Replay::Record::Kind::fileRead) r = Replay::Record::file(&bytes);
     return fileOf(records);
 }
 
 // Recordings that cost the verifier more than real play are refused for what they cost,
-// before their replay or as soon as it shows: a game held in one tick for many rounds of
-// its wait (as a host whose clock never moves would record), a body that packs a
-// thousand to one, and one that holds more bytes a second than play makes.
+// before their replay or as it shows: a game held in one tick for many rounds of its
+// wait (as a host whose clock never moves would record), a body that packs a thousand
+// to one, and one that holds more bytes a second than play makes.
 TEST(Verifier, WhatCostsMoreThanRealPlayIsRefused) {
     const std::vector<uint8_t> game = keptRecording("setup-level3");
     struct Case {
@@ -309,10 +322,10 @@ TEST(Verifier, WhatCostsMoreThanRealPlayIsRefused) {
     };
     const Case cases[] = {
         {"held in one tick", heldInOneTick(game, 5000), "more calls in one tick than a host makes"},
-        {"packed a thousand to one", withScoreFileOf(game, 8 << 20, 0),
+        {"packed a thousand to one", withScoreFileOf(game, 8 << 20),
          "it unpacks to more than real play does"},
-        {"more bytes a second", withScoreFileOf(game, 600 << 10, std::nullopt),
-         "it holds more calls a second than real play"},
+        {"more bytes a second", paddedWithMarks(game, 200000),
+         "it holds more bytes a second than real play"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
