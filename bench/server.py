@@ -8,7 +8,8 @@ figure stands beside what it is compared with in the same run:
   million calls in it) costs the verifier now, beside a real ten-minute game;
 - table reads a second and their 99th-percentile latency on a server held to 2 cores,
   quiet and while each attack runs: 40 connections sending a header line every 2 s, 40
-  idle connections, 32 costly submissions from two addresses, and all of them at once;
+  idle connections, 32 costly submissions at once from two addresses, all of them at
+  once, and a flood of submissions from 32 connections of two addresses;
 - the time from an honest submission to its entry while 18 costly ones from one address
   are sent before it, beside its own verification time on a quiet server;
 - the same reads and submissions on PostgreSQL (started here, as the tests do, when
@@ -194,7 +195,7 @@ class Attack:
     ones send a header line every 2 s, idle ones nothing; costly ones submit the held file
     over and over, as two addresses."""
 
-    def __init__(self, port, slow=0, idle=0, costly=0):
+    def __init__(self, port, slow=0, idle=0, costly=0, flood=0):
         self.port, self.stop, self.threads, self.sockets = port, threading.Event(), [], []
         for k in range(idle):
             self.sockets.append(socket.create_connection(("127.0.0.1", port), source_address=attacker(k)))
@@ -202,6 +203,8 @@ class Attack:
             self.threads.append(threading.Thread(target=self.slow, args=(k,)))
         for k in range(costly):
             self.threads.append(threading.Thread(target=self.costly, args=(k,)))
+        for k in range(flood):
+            self.threads.append(threading.Thread(target=self.flood, args=(k,)))
         for t in self.threads:
             t.start()
 
@@ -216,11 +219,29 @@ class Attack:
                 continue
 
     def costly(self, k):
+        """One costly submission in flight at all times, as far as the server lets it:
+        sent again when answered, or after the Retry-After it was told."""
         n = 0
         while not self.stop.is_set():
             n += 1
             try:
-                ask(self.port, "POST", "/api/replays", variant(costly, 100000 * k + n), f"203.0.113.{k % 2}")
+                status, poll, _ = ask(self.port, "POST", "/api/replays", variant(costly, 100000 * k + n),
+                                      f"203.0.113.{k % 2}")
+                while status == 202 and not self.stop.wait(1):
+                    status, _, _ = ask(self.port, "GET", poll)
+                if status in (429, 503):
+                    self.stop.wait(1)
+            except OSError:
+                pass
+
+    def flood(self, k):
+        """Costly submissions sent again the moment each is answered, whatever it is."""
+        n = 0
+        while not self.stop.is_set():
+            n += 1
+            try:
+                ask(self.port, "POST", "/api/replays", variant(costly, 900000 + 100000 * k + n),
+                    f"203.0.113.{2 + k % 2}")
             except OSError:
                 pass
 
@@ -241,8 +262,9 @@ def attacked_reads(*options):
             enter(port, variant(game, n), "192.0.2.9")
         figures = {"quiet": reads(port)}
         for name, attack in [("40 slow connections", dict(slow=40)), ("40 idle connections", dict(idle=40)),
-                             ("32 costly submissions", dict(costly=32)),
-                             ("all three at once", dict(slow=40, idle=40, costly=32))]:
+                             ("32 costly submissions at once", dict(costly=32)),
+                             ("all three at once", dict(slow=40, idle=40, costly=32)),
+                             ("a flood: 32 connections posting as fast as answered", dict(flood=32))]:
             a = Attack(port, **attack)
             time.sleep(0.5)
             figures[name] = reads(port)

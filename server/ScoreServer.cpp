@@ -115,6 +115,7 @@ const char* typeOf(const std::filesystem::path& file) {
 
 ScoreServer::ScoreServer(Options options, Store& store, const Verifier& verifier)
     : options_(std::move(options)), store_(store), verifier_(verifier),
+      posts_(options_.postsPerMinute),
       http_(options_.http, [this](const HttpRequest& r) { return handle(r); }) {}
 
 ScoreServer::~ScoreServer() { stop(); }
@@ -180,6 +181,10 @@ HttpResponse ScoreServer::submit(const HttpRequest& request) {
         if (!name) return refuse(422, "name", "the name sent is not one the game takes");
     }
     const std::string address = limitKey(addressOf(request));
+    if (auto wait = posts_.take(address, RateLimit::Clock::now())) {
+        Log::write(Log::warning, "refused", {{"reason", "flood"}, {"address", address}});
+        return refuse(429, "rate", "too many submissions from one address", *wait);
+    }
     const std::string sha = sha256(request.body);
     try {
         if (auto known = store_.entriesOf(sha)) return json(200, Pages::submitted(sha, *known));

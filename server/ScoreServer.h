@@ -10,7 +10,8 @@
 //                              known; 202 + Location: /api/submissions/<sha256> and
 //                              Retry-After when it is put in line; 503 + Retry-After when
 //                              the line (or the address's share) is full; 429 when the
-//                              address used its verifier seconds; 400/411/413/422 refusals
+//                              address used its verifier seconds, or sent more than 30 a
+//                              minute; 400/411/413/422 refusals
 // GET  /api/submissions/<sha>  202 + Retry-After while in line or verifying; 201/200 its
 //                              entries once entered; 422 refused; 503 it waited too long;
 //                              404 unknown or forgotten
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "server/HttpServer.h"
+#include "server/RateLimit.h"
 #include "server/Store.h"
 #include "server/Verifier.h"
 
@@ -42,6 +44,7 @@ public:
         QueueBounds line;           // what may wait, in all and from one address
         double waitSeconds = 120;   // the longest a submission waits in line
         double forgetSeconds = 600; // a finished submission's answer is kept this long
+        double postsPerMinute = 30; // submissions one address may send, whatever they are
         bool forwarded = false;     // the address is the last of X-Forwarded-For (behind a proxy)
         HttpServer::Limits http;
     };
@@ -69,6 +72,7 @@ private:
     Options options_;
     Store& store_;
     const Verifier& verifier_;
+    RateLimit posts_;
     HttpServer http_;
 
     std::mutex lock_; // guards stopping_

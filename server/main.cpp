@@ -36,6 +36,8 @@ ranked. A submission is answered at once and verified from a line of them.
   --queue-per-address N submissions in line from one address (4)
   --verifier-seconds S  verifier CPU seconds one address may use a minute (60)
   --wait-seconds S      the longest a submission waits in line (120)
+  --posts-per-minute N  submissions one address may send a minute, answered or
+                        not (30)
   --threads N           HTTP threads, each serving many connections (4)
   --connections N       connections at once (4096)
   --per-address N       connections at once from one address (32)
@@ -111,6 +113,8 @@ Settings parse(int argc, char** argv) {
             s.server.line.cpuPerMinute = number(option, value);
         else if (option == "--wait-seconds")
             s.server.waitSeconds = number(option, value);
+        else if (option == "--posts-per-minute")
+            s.server.postsPerMinute = number(option, value);
         else if (option == "--threads")
             s.server.http.threads = std::max(1, static_cast<int>(number(option, value)));
         else if (option == "--connections")

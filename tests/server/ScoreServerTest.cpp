@@ -153,6 +153,25 @@ struct Gate {
     void open() const { std::ofstream(dir.path / "go") << ""; }
 };
 
+// A store whose database cannot be reached, and says so in its own words.
+struct BrokenStore : Store {
+    [[noreturn]] static void fail() {
+        throw StoreUnavailable("sqlite: COMMIT: database or disk is full /var/secret");
+    }
+    Added add(const Recording&, const std::vector<Claim>&, int64_t, double) override { fail(); }
+    std::optional<std::vector<Entry>> entriesOf(const std::string&) override { fail(); }
+    std::vector<Entry> top(int64_t) override { fail(); }
+    std::optional<Entry> bestOf(const std::string&) override { fail(); }
+    std::optional<std::vector<uint8_t>> recording(const std::string&) override { fail(); }
+    Enqueued enqueue(const Submission&, const QueueBounds&, int64_t) override { fail(); }
+    std::optional<SubmissionState> submission(const std::string&) override { fail(); }
+    std::optional<Submission> claim(int64_t, int64_t, int64_t, int64_t) override { fail(); }
+    void refuse(const std::string&, const std::string&, const std::string&, double,
+                int64_t) override {
+        fail();
+    }
+};
+
 } // namespace
 
 TEST(ScoreServer, ASubmittedGameIsRankedAndCanBeWatchedFromItsStart) {
@@ -394,23 +413,7 @@ TEST(ScoreServer, AFullLineIsTurnedAwayAtOnceAndReadsGoOn) {
 
 // The database's own words (paths, "disk is full") go to the log, not to the client.
 TEST(ScoreServer, AnUnreachableDatabaseIsOnlyBusyToTheClient) {
-    struct Broken : Store {
-        [[noreturn]] static void fail() {
-            throw StoreUnavailable("sqlite: COMMIT: database or disk is full /var/secret");
-        }
-        Added add(const Recording&, const std::vector<Claim>&, int64_t, double) override { fail(); }
-        std::optional<std::vector<Entry>> entriesOf(const std::string&) override { fail(); }
-        std::vector<Entry> top(int64_t) override { fail(); }
-        std::optional<Entry> bestOf(const std::string&) override { fail(); }
-        std::optional<std::vector<uint8_t>> recording(const std::string&) override { fail(); }
-        Enqueued enqueue(const Submission&, const QueueBounds&, int64_t) override { fail(); }
-        std::optional<SubmissionState> submission(const std::string&) override { fail(); }
-        std::optional<Submission> claim(int64_t, int64_t, int64_t, int64_t) override { fail(); }
-        void refuse(const std::string&, const std::string&, const std::string&, double,
-                    int64_t) override {
-            fail();
-        }
-    } broken;
+    BrokenStore broken;
     Running s({}, KT_SERVER_PROGRAM, &broken);
     for (const std::string& path : std::vector<std::string>{
              "/api/scores", "/scores", "/api/submissions/" + std::string(64, 'a')}) {
@@ -424,9 +427,26 @@ TEST(ScoreServer, AnUnreachableDatabaseIsOnlyBusyToTheClient) {
     EXPECT_EQ(posted->body.find("sqlite"), std::string::npos);
 }
 
+// A flood of submissions from one address is told to wait before it costs the database
+// anything (this database answers nothing), and another address is not.
+TEST(ScoreServer, AFloodIsTurnedAwayBeforeTheDatabase) {
+    BrokenStore broken;
+    ScoreServer::Options o;
+    o.postsPerMinute = 3;
+    o.forwarded = true;
+    Running s(o, KT_SERVER_PROGRAM, &broken);
+    std::vector<int> statuses;
+    for (int i = 0; i < 5; ++i) statuses.push_back(statusOf(s.post({1, 2, 3}, "x", "192.0.2.1")));
+    EXPECT_EQ(statuses, (std::vector<int>{503, 503, 503, 429, 429}));
+    const auto flood = s.post({1, 2, 3}, "x", "192.0.2.1");
+    EXPECT_GE(std::stoi(flood->get_header_value("Retry-After")), 1);
+    EXPECT_EQ(statusOf(s.post({1, 2, 3}, "x", "192.0.2.2")), 503);
+}
+
 TEST(ScoreServer, FiftyClientsWithOneRecordingMakeOneSetOfEntries) {
     ScoreServer::Options o;
     o.http.perAddress = 100;
+    o.postsPerMinute = 1000;
     Running s(o);
     const std::vector<uint8_t> game = keptRecording("setup-level3");
     std::vector<int> statuses(50);

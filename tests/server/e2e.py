@@ -30,7 +30,8 @@ def variant(n):
 
 def start(server, *options):
     p = subprocess.Popen([server, "--port", "0", "--no-web", "--verifier-seconds", "100000",
-                          "--queue", "1000", "--queue-per-address", "1000", *options],
+                          "--queue", "1000", "--queue-per-address", "1000", "--posts-per-minute", "100000",
+                          *options],
                          stdout=subprocess.PIPE, text=True)
     line = p.stdout.readline()
     port = re.search(r":(\d+)/", line)
