@@ -138,6 +138,11 @@ PostgresStore::PostgresStore(std::string address) : address_(std::move(address))
         pqxx::work t(c);
         t.exec("SELECT pg_advisory_xact_lock(7162024)");
         t.exec(schema);
+        const pqxx::row keyed =
+            t.exec1("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
+                    "current_schema() AND table_name = 'entries' AND column_name = 'game_key'");
+        if (keyed[0].as<int64_t>() == 0)
+            throw StoreUnavailable(std::string("postgresql: ") + StoreQueries::earlierTable);
         t.commit();
         return 0;
     });

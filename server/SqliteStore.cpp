@@ -131,6 +131,12 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) {
     sqlite3_busy_timeout(db_, 5000);
     try {
         run(db_, schema);
+        Statement keyed(db_,
+                        "SELECT COUNT(*) FROM pragma_table_info('entries') "
+                        "WHERE name = 'game_key'",
+                        {});
+        if (keyed.step() && keyed.integer(0) == 0)
+            throw StoreUnavailable("sqlite: " + file.string() + ": " + StoreQueries::earlierTable);
         // Reads go through a connection of their own: in write-ahead mode they never wait
         // for a writer's commit and its sync.
         if (sqlite3_open_v2(file.c_str(), &reader_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)

@@ -40,6 +40,12 @@ inline constexpr const char* known = "SELECT 1 FROM replays WHERE sha256 = $1";
 
 inline constexpr const char* recording = "SELECT bytes FROM replays WHERE sha256 = $1";
 
+// What a keeper says of a table made by the first server, which entered a run's games
+// under the run: their game keys cannot be known without the games' replays.
+inline constexpr const char* earlierTable =
+    "the table was made by an earlier server, which kept games by run; move it aside and "
+    "start with a new one";
+
 // The line of submissions.
 inline constexpr const char* submission =
     "SELECT state, created, refusal, detail FROM submissions WHERE sha256 = $1";

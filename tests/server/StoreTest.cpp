@@ -5,6 +5,8 @@
 #include <set>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "ServerWorld.h"
 
 class StoreTest : public testing::TestWithParam<std::string> {
@@ -216,6 +218,26 @@ TEST_P(StoreTest, TheLineForgetsInTime) {
 
 INSTANTIATE_TEST_SUITE_P(Keepers, StoreTest, testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
+
+// A table of the first server's kind (a run's games under the run) is not taken for one
+// of games: the server says so and does not start.
+TEST(OpenStore, RefusesATableOfTheEarlierKind) {
+    TempDirectory dir;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path / "scores.sqlite").c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db,
+                 "CREATE TABLE entries (id INTEGER PRIMARY KEY, replay TEXT, run TEXT, game "
+                 "INTEGER, player INTEGER, players INTEGER, score INTEGER, wave INTEGER, name "
+                 "TEXT, accepted_at INTEGER)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    try {
+        openStore("sqlite", dir.path);
+        ADD_FAILURE() << "opened";
+    } catch (const StoreUnavailable& e) {
+        EXPECT_NE(std::string(e.what()).find("made by an earlier server"), std::string::npos);
+    }
+}
 
 TEST(OpenStore, RefusesAnUnknownDatabase) {
     TempDirectory dir;
