@@ -50,7 +50,7 @@ public:
     struct Limits {
         int threads = 4;
         int64_t connections = 4096;
-        int64_t perAddress = 32;
+        int64_t perAddress = 32; // 0: no bound (behind a proxy)
         int64_t idleSeconds = 10;
         double headSeconds = 10;
         double bodySeconds = 10;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -40,7 +41,8 @@ ranked. A submission is answered at once and verified from a line of them.
                         not (30)
   --threads N           HTTP threads, each serving many connections (4)
   --connections N       connections at once (4096)
-  --per-address N       connections at once from one address (32)
+  --per-address N       connections at once from one address (32; with
+                        --forwarded, where every connection is the proxy's, none)
   --head-seconds S      time for a request's head to arrive (10)
   --body-seconds S      time for a whole recording to arrive (10)
   --idle-seconds S      an idle connection is closed after (10)
@@ -77,6 +79,7 @@ Settings parse(int argc, char** argv) {
     Settings s;
     const char* state = std::getenv("STATE_DIRECTORY");
     s.data = state ? state : "data";
+    std::optional<int64_t> perAddress;
     std::error_code error;
     if (std::filesystem::is_directory(KT_INSTALLED_WEB, error))
         s.server.webDirectory = KT_INSTALLED_WEB;
@@ -120,7 +123,7 @@ Settings parse(int argc, char** argv) {
         else if (option == "--connections")
             s.server.http.connections = static_cast<int64_t>(number(option, value));
         else if (option == "--per-address")
-            s.server.http.perAddress = static_cast<int64_t>(number(option, value));
+            perAddress = static_cast<int64_t>(number(option, value));
         else if (option == "--head-seconds")
             s.server.http.headSeconds = number(option, value);
         else if (option == "--body-seconds")
@@ -137,6 +140,9 @@ Settings parse(int argc, char** argv) {
         else
             wrong("unknown option " + option);
     }
+    // Behind a proxy every connection comes from the proxy's address.
+    s.server.http.perAddress =
+        perAddress.value_or(s.server.forwarded ? 0 : s.server.http.perAddress);
     return s;
 }
 
