@@ -3,13 +3,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <variant>
 
 #include "game/FinishedGames.h"
 #include "game/Game.h"
 #include "replay/Replay.h"
 #include "replay/ReplayHost.h"
+#include "replay/Wire.h"
 #include "server/GameKey.h"
 #include "server/Sandbox.h"
 #include "server/Verdict.h"
@@ -42,41 +45,37 @@ std::vector<uint8_t> readInput() {
     _exit(0);
 }
 
-// The unpacked bytes the blocks' framing announces, read before anything is inflated;
-// nothing when the framing does not read (the reader then says why).
-std::optional<uint64_t> announcedBytes(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 16) return std::nullopt;
-    const int version = bytes[8] | bytes[9] << 8;
-    size_t at = 12 + (size_t{bytes[10]} | size_t{bytes[11]} << 8) + 4;
-    const auto number = [&](uint64_t& n) {
-        n = 0;
-        if (version == 1) {
-            if (at + 4 > bytes.size()) return false;
-            for (int i = 0; i < 4; ++i) n |= uint64_t{bytes[at + i]} << (8 * i);
-            at += 4;
-            return true;
-        }
-        for (int shift = 0; shift < 64 && at < bytes.size(); shift += 7) {
-            n |= uint64_t{bytes[at] & 0x7Fu} << shift;
-            if ((bytes[at++] & 0x80) == 0) return true;
-        }
-        return false;
-    };
+// The unpacked bytes the blocks' framing announces, read before anything is inflated
+// (a framing that does not read ends the count: the reader then says why).
+uint64_t announcedBytes(const std::vector<uint8_t>& bytes) {
+    Wire::Reader in(bytes);
+    uint16_t version = 0;
+    uint16_t facts = 0;
+    uint64_t skipped = 0;
+    if (!in.little(skipped) || !in.little(version) || !in.little(facts)) return 0;
+    std::span<const uint8_t> passed;
+    if (!in.bytes(size_t{facts} + 4, passed)) return 0; // the facts and the header's CRC
     uint64_t total = 0;
-    while (at < bytes.size()) {
+    for (;;) {
         uint64_t unpacked = 0;
         uint64_t packed = 0;
-        if (!number(unpacked) || !number(packed)) return total;
+        uint32_t length = 0;
+        if (version == 1) {
+            if (!in.little(length)) return total;
+            unpacked = length;
+            if (!in.little(length)) return total;
+            packed = length;
+        } else if (!in.varint(unpacked) || !in.varint(packed)) {
+            return total;
+        }
         total += unpacked;
-        at += 4 + static_cast<size_t>(std::min<uint64_t>(packed, bytes.size()));
+        if (!in.bytes(std::min<uint64_t>(4 + packed, in.left()), passed)) return total;
     }
-    return total;
 }
 
 // Whether the blocks announce more unpacked bytes than real play packs into a file.
 std::optional<Verdict> tooCostly(const std::vector<uint8_t>& bytes) {
-    const auto announced = announcedBytes(bytes);
-    if (announced && *announced > unpackedAllowance + maxUnpackedPerPackedByte * bytes.size())
+    if (announcedBytes(bytes) > unpackedAllowance + maxUnpackedPerPackedByte * bytes.size())
         return Verdict::refused("too costly", "it unpacks to more than real play does");
     return std::nullopt;
 }
