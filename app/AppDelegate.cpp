@@ -235,6 +235,7 @@ void AppDelegate::loop() {
         if (moving) testAids->presented(view->shown());
         testAids->run(Clock::now(), *view);
         noteStoppedRecording();
+        noteLockedDirectory();
         if (rotation) watchForAGame(Clock::now());
     }
 }
@@ -332,7 +333,8 @@ void AppDelegate::awayOrBack(uint8_t windowEvent) {
 // The game thread may be anywhere in the game: nothing it uses is destroyed, and the
 // process ends without running destructors.
 void AppDelegate::finish() {
-    sound.reset(); // closes the audio device and completes any recording
+    DirectoryLock::stopWaiting(); // the settings are written with the lock or without it
+    sound.reset();                // closes the audio device and completes any recording
     if (recorder) recorder->finish();
     if (watch) watch->stop();
     if (scores) {
@@ -427,6 +429,12 @@ void AppDelegate::writeScreenshot(const Screen::Bits& bits, int64_t scale) {
         reportFileFailure(path, "written", whyNot);
     }
     std::fflush(stdout);
+}
+
+void AppDelegate::noteLockedDirectory() {
+    if (titleSaysLocked || !DirectoryLock::lockedByAnother()) return;
+    titleSaysLocked = true;
+    SDL_SetWindowTitle(window, titleLocked);
 }
 
 // The title says once that the recording stopped, when a write of it failed.

@@ -41,6 +41,9 @@ public:
     static constexpr const char* title = "Kiv Tesmarok";
     // The title when no data directory can be used.
     static constexpr const char* titleWithoutData = "Kiv Tesmarok (scores not kept)";
+    // A lock of the data directory kept by another program, which the run goes without.
+    static constexpr const char* titleLocked =
+        "Kiv Tesmarok (the data directory is locked by another program)";
     static constexpr size_t gameStackBytes = 8 * 1024 * 1024;
     // How long a game's waves must have run for the run's recording to count among the
     // kept ones (ReplayRotation).
@@ -93,6 +96,8 @@ private:
     void toggleFullscreen();
     void about();
     void noteStoppedRecording();
+    // The title says once that another program keeps the data directory's lock.
+    void noteLockedDirectory();
     // A viewer's key while a replay is watched; a jump back starts it again.
     void watchControl(ReplayWatch::Control control);
     [[noreturn]] void replayFrom(double seconds);
@@ -124,5 +129,6 @@ private:
     const DesktopAids aids;
     std::unique_ptr<TestAids> testAids;
     bool titleSaysStopped = false; // the recording stopped, and the title says so
+    bool titleSaysLocked = false;  // a lock is kept by another program, and the title says so
     int64_t largestZoom = 2;       // what the display holds
 };

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -87,6 +88,30 @@ void injectFault(std::optional<InjectedFault> fault) {
 int64_t systemCallsMade(SystemCall call) {
     std::lock_guard<std::mutex> guard(faults().lock);
     return faults().made[static_cast<size_t>(call)];
+}
+
+namespace {
+std::atomic<bool> noMoreWaiting{false};
+std::atomic<bool> someLockKept{false};
+// The lock files whose keeping by another program has been said, once each.
+std::mutex keptSaid;
+std::set<std::filesystem::path> keptFiles;
+} // namespace
+
+bool stoppedWaiting() { return noMoreWaiting.load(); }
+
+void DirectoryLock::stopWaiting() { noMoreWaiting.store(true); }
+
+bool DirectoryLock::lockedByAnother() { return someLockKept.load(); }
+
+void DirectoryLock::warnKept() {
+    someLockKept.store(true);
+    std::lock_guard<std::mutex> guard(keptSaid);
+    if (keptFiles.insert(file).second)
+        std::fprintf(stderr,
+                     "kiv-tesmarok: %s: locked by another program for more than %g s; going on "
+                     "without the lock\n",
+                     file.string().c_str(), patience);
 }
 
 std::optional<std::errc> injectedFailure(SystemCall call) {

@@ -107,10 +107,15 @@ void reportFileFailure(const std::filesystem::path& path, const char* action,
 // processes: a lock on a lock file in it, made on first use. A lock file that cannot be
 // made or locked (a read-only directory, a file system without locks) is said once on
 // standard error, and the holders then go on unlocked: the write that follows fails or
-// works on its own.
+// works on its own. A lock that another program keeps (a backup tool, a stuck process)
+// is waited for `patience` seconds at most, trying again and again without blocking;
+// then it is said once, on standard error and through lockedByAnother() in the window's
+// title, and the holders go on without it, each trying once only until it is free again.
 class DirectoryLock {
 public:
-    explicit DirectoryLock(std::filesystem::path lockFile);
+    static constexpr double usualPatience = 1.5;
+
+    explicit DirectoryLock(std::filesystem::path lockFile, double patience = usualPatience);
     ~DirectoryLock();
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
@@ -129,15 +134,25 @@ public:
         bool locked = false; // the file lock is ours
     };
 
+    // From now on no hold of any lock waits: for the quit, which never waits on a lock.
+    static void stopWaiting();
+    // Some lock of this process was found kept by another program, and went without.
+    static bool lockedByAnother();
+
 private:
     bool lockFile();   // under `threads`
     void unlockFile(); // under `threads`
+    // Tries until the lock is ours or the patience is over.
+    bool waitForFile();
     void warn(const std::string& reason);
+    void warnKept();
 
     const std::filesystem::path file;
+    const double patience;
     std::mutex threads;  // the threads of this process, one at a time
     int descriptor = -1; // the open lock file, kept for the life of the lock
     bool warned = false; // the one line said
+    bool kept = false;   // the last hold found it kept by another and went without
 };
 
 // The fault-injection seam of the tests: the file layer's system calls by name, and a
@@ -155,6 +170,9 @@ void injectFault(std::optional<InjectedFault> fault);
 int64_t systemCallsMade(SystemCall call);
 // Asked by the system's file before each call of the kind: the error to fail it with.
 std::optional<std::errc> injectedFailure(SystemCall call);
+
+// DirectoryLock::stopWaiting() was called: no lock waits any more.
+bool stoppedWaiting();
 
 // This process's number, and whether the process of a number still runs.
 int64_t currentProcess();

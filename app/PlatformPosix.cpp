@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 #include "app/Platform.h"
@@ -234,7 +236,8 @@ bool processRuns(int64_t process) {
     return ::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
 }
 
-DirectoryLock::DirectoryLock(std::filesystem::path lockFile) : file(std::move(lockFile)) {}
+DirectoryLock::DirectoryLock(std::filesystem::path lockFile, double patience_)
+    : file(std::move(lockFile)), patience(patience_) {}
 
 DirectoryLock::~DirectoryLock() {
     if (descriptor >= 0) ::close(descriptor);
@@ -246,8 +249,29 @@ bool DirectoryLock::lockFile() {
         warn(reasonOf(lastError()));
         return false;
     }
-    if (lockOnce(descriptor, LOCK_EX) == 0) return true;
-    warn(reasonOf(lastError()));
+    if (lockOnce(descriptor, LOCK_EX | LOCK_NB) == 0 || (errno == EWOULDBLOCK && waitForFile())) {
+        kept = false;
+        return true;
+    }
+    if (errno == EWOULDBLOCK) {
+        kept = true;
+        warnKept();
+    } else {
+        warn(reasonOf(lastError()));
+    }
+    return false;
+}
+
+// A lock found kept the last time is tried once: every write would wait again otherwise.
+bool DirectoryLock::waitForFile() {
+    if (kept) return false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+    while (std::chrono::steady_clock::now() < giveUp && !stoppedWaiting()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (lockOnce(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK) return false;
+    }
+    errno = EWOULDBLOCK;
     return false;
 }
 

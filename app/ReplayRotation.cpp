@@ -38,7 +38,7 @@ void removeRecording(const std::filesystem::path& path) {
 } // namespace
 
 ReplayRotation::ReplayRotation(std::filesystem::path directory_)
-    : directory(std::move(directory_)), lock(directory / ".lock") {}
+    : directory(std::move(directory_)), lock(directory / ".lock", lockPatience) {}
 
 std::string ReplayRotation::nameFor(std::chrono::system_clock::time_point start) {
     const std::time_t t = std::chrono::system_clock::to_time_t(start);

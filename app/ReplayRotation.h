@@ -29,6 +29,9 @@ public:
     static constexpr size_t keptRuns = 5;
     static constexpr const char* extension = ".ktreplay";
     static constexpr const char* indexName = ".runs";
+    // The rotation runs on the user-interface thread, so it waits for a lock kept by
+    // another program a few frames at most (another run of the game keeps it a moment).
+    static constexpr double lockPatience = 0.25;
 
     explicit ReplayRotation(std::filesystem::path directory);
 
