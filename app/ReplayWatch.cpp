@@ -20,7 +20,7 @@ ReplayWatch::ReplayWatch(Replay::File file, const Screen& screen, AppHost& app, 
 // (main thread, while the game thread may still be inside a call).
 void ReplayWatch::end(const ReplayHost::Ending& ending) {
     if (ended_.exchange(true)) return;
-    const Replay::Result result = Replay::resultOf(*host_, nullptr, ending);
+    const Replay::Result result = Replay::resultOf(*host_, ending, std::nullopt);
     std::printf("%s\n", result.line().c_str());
     std::fflush(stdout);
     exitStatus_.store(ending.exitStatus());

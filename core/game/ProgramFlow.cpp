@@ -6,12 +6,8 @@
 
 #include "Version.h"
 #include "game/Game.h"
-#include "game/HighScores.h"
+#include "game/ScoreFile.h"
 #include "toolbox/TickClock.h"
-
-namespace {
-constexpr Rect wholeScreenPin = Rect(0, 0, 511, 341);
-} // namespace
 
 void Game::run() {
     gTitle = Version::title;

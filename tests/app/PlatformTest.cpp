@@ -17,7 +17,7 @@
 #include "app/AppHost.h"
 #include "app/Platform.h"
 #include "app/Preferences.h"
-#include "game/HighScores.h"
+#include "game/ScoreFile.h"
 #include "support/TempDirectory.h"
 #include "support/WholeFile.h"
 
