@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool entries = ScoreAnswer::entries(body).has_value();
     const bool refusal = ScoreAnswer::refusal(body).has_value();
     ScoreAnswer::waiting(body);
-    fuzzCheck(told.final == ((status == 200 || status == 201) ? entries
+    fuzzCheck(told.final == ((status == 200 || status == 201)   ? entries
                              : (status == 413 || status == 422) ? refusal
                                                                 : false),
               "only the server's form of a final status is final");
