@@ -43,6 +43,13 @@ Environment Environment::read(const std::function<const char*(const char*)>& loo
     return e;
 }
 
+std::optional<std::filesystem::path> dataHome(const char* xdgDataHome, const char* home) {
+    auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
+    if (absolute(xdgDataHome)) return std::filesystem::path(xdgDataHome);
+    if (absolute(home)) return std::filesystem::path(home) / ".local" / "share";
+    return std::nullopt;
+}
+
 std::optional<double> autoClickDelay(const char* text) {
     const char* end = text + std::char_traits<char>::length(text);
     double seconds = 0;

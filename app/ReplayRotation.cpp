@@ -93,6 +93,7 @@ ReplayRotation::Made ReplayRotation::begin(std::chrono::system_clock::time_point
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     const DirectoryLock::Hold hold(lock);
+    removeStaleTemporaries(directory); // an index write killed midway
     std::vector<Run> all;
     for (const Run& run : runs()) {
         if (run.counts || beingRecorded(directory / run.name))

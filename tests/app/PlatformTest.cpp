@@ -227,3 +227,29 @@ TEST(DirectoryLock, ALockKeptByAnotherProgramIsWaitedForABoundedTimeThenGoneWith
     EXPECT_EQ(wholeFileBytes(dir.path / ScoreFile::fileName), scores);
     EXPECT_EQ(wholeFile(dir.path / "Preferences"), "Zoom=2\n");
 }
+
+// Writes killed midway leave their temporary files: the next start removes those of
+// processes that no longer run, and nothing else.
+TEST(AtomicWrite, TheStartRemovesTheTemporariesOfKilledWriters) {
+    TempDirectory dir;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
+    for (const std::string& name :
+         {"KTscores.new-" + dead + "-3", "Preferences.new-" + dead + "-12",
+          "Preferences.new-" + alive + "-1", "KTscores.new-" + std::to_string(::getpid()) + "-1",
+          std::string("notes.new-x-1"), std::string("KTscores.new-") + dead})
+        TempDirectory::write(dir.path / name, "partial");
+    std::filesystem::create_directory(dir.path / ("Folder.new-" + dead + "-1"));
+    {
+        Preferences prefs(std::nullopt);
+        AppHost host(dir.path, prefs);
+    }
+    std::vector<std::string> kept{"Folder.new-" + dead + "-1", "KTscores.new-" + dead,
+                                  "KTscores.new-" + std::to_string(::getpid()) + "-1",
+                                  "Preferences.new-" + alive + "-1", "notes.new-x-1"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(dir.names(), kept);
+}
