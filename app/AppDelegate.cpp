@@ -116,7 +116,7 @@ void AppDelegate::run() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "kiv-tesmarok: no display to open the window on: %s\n",
                      SDL_GetError());
-        std::exit(1);
+        exitWithoutWindow();
     }
     if (const char* driver = SDL_GetCurrentVideoDriver();
         !visibleDriver(driver, std::getenv("SDL_VIDEODRIVER"))) {
@@ -124,11 +124,22 @@ void AppDelegate::run() {
                      "kiv-tesmarok: no display to open the window on (SDL found only its "
                      "\"%s\" driver, which SDL_VIDEODRIVER=%s would choose)\n",
                      driver, driver);
-        std::exit(1);
+        exitWithoutWindow();
     }
     startUp();
     loop();
     finish();
+}
+
+// The run recorded nothing: a --record file it made goes (one it may replace was not
+// emptied yet), so that the same command works once there is a display.
+void AppDelegate::exitWithoutWindow() {
+    if (recordInto >= 0) {
+        closeFile(recordInto);
+        std::error_code ignored;
+        if (!options.overwrite) std::filesystem::remove(*options.record, ignored);
+    }
+    std::exit(1);
 }
 
 void AppDelegate::startUp() {

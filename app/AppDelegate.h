@@ -73,6 +73,8 @@ public:
 private:
     Clock::time_point nextTick(Clock::time_point after) const;
 
+    // Ends the program before a window was opened (status 1).
+    [[noreturn]] void exitWithoutWindow();
     void startUp();
     // The host the game runs on: the recording host, or the replay host when watching.
     std::shared_ptr<MacHost> gameHost();

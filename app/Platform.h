@@ -75,10 +75,13 @@ struct NewFile {
 };
 // A file made for writing that did not exist before (O_EXCL).
 NewFile createNewFile(const std::filesystem::path& path);
-// The same, or with `replace` a file that is there emptied; a FIFO or anything else that
-// could make the open or a write wait is never opened (std::errc::invalid_argument), but a
-// character device that never waits (/dev/null, /dev/full) is.
+// The same, or with `replace` a file that is there, as it is (emptyFile empties it once
+// it is to be written); a FIFO or anything else that could make the open or a write wait
+// is never opened (std::errc::invalid_argument), but a character device that never waits
+// (/dev/null, /dev/full) is.
 NewFile openForWriting(const std::filesystem::path& path, bool replace);
+// A regular file's bytes all gone; anything else is left as it is.
+std::error_code emptyFile(int descriptor);
 // Writes all the bytes at the file's end and lets them go to storage in the system's own
 // time; the error of the first failed write.
 std::error_code appendToFile(int descriptor, std::span<const uint8_t> bytes);

@@ -176,9 +176,9 @@ NewFile createNewFile(const std::filesystem::path& path) {
     return fd >= 0 ? NewFile{fd, {}} : NewFile{-1, lastError()};
 }
 
-// Opened without blocking and without emptying, looked at, and only then emptied: a FIFO
-// would wait for a reader (or a writer) and is refused, as is anything but a regular file
-// or a character device that never waits (/dev/null, /dev/full), which is not emptied.
+// Opened without blocking and without emptying, and looked at: a FIFO would wait for a
+// reader (or a writer) and is refused, as is anything but a regular file or a character
+// device that never waits (/dev/null, /dev/full).
 NewFile openForWriting(const std::filesystem::path& path, bool replace) {
     if (!replace) return createNewFile(path);
     const int fd = openFile(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -190,9 +190,15 @@ NewFile openForWriting(const std::filesystem::path& path, bool replace) {
     if (::fstat(fd, &facts) != 0) return NewFile{-1, lastError()};
     if (!S_ISREG(facts.st_mode) && !S_ISCHR(facts.st_mode))
         return NewFile{-1, std::make_error_code(std::errc::invalid_argument)};
-    if ((S_ISREG(facts.st_mode) && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, 0) != 0)
-        return NewFile{-1, lastError()};
+    if (::fcntl(fd, F_SETFL, 0) != 0) return NewFile{-1, lastError()};
     return NewFile{std::exchange(opened.fd, -1), {}};
+}
+
+std::error_code emptyFile(int descriptor) {
+    struct stat facts {};
+    if (::fstat(descriptor, &facts) != 0) return lastError();
+    if (S_ISREG(facts.st_mode) && ::ftruncate(descriptor, 0) != 0) return lastError();
+    return {};
 }
 
 std::error_code appendToFile(int descriptor, std::span<const uint8_t> bytes) {
