@@ -90,8 +90,8 @@ std::error_code closeFile(int descriptor);
 // A run's hold on its own recording, for as long as the file is open (the system lets it
 // go when the process ends, however it ends), and the question another run asks of it.
 void holdWhileOpen(int descriptor);
-// `path` is a regular file another open file holds (holdWhileOpen); never blocks, and
-// false for what is not a regular file.
+// `path` is a regular file another open file holds (holdWhileOpen); never blocks, false
+// for what is not a regular file, and true in doubt (a file there that cannot be opened).
 bool heldByAnother(const std::filesystem::path& path);
 
 // The calendar time `t` in the local time zone.

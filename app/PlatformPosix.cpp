@@ -211,9 +211,10 @@ std::error_code closeFile(int descriptor) {
 
 void holdWhileOpen(int descriptor) { lockOnce(descriptor, LOCK_EX | LOCK_NB); }
 
+// In doubt (a file there that cannot be opened), held: the caller then leaves it alone.
 bool heldByAnother(const std::filesystem::path& path) {
     const Descriptor file(openFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.fd < 0) return false;
+    if (file.fd < 0) return errno != ENOENT;
     struct stat facts {};
     if (::fstat(file.fd, &facts) != 0 || !S_ISREG(facts.st_mode)) return false;
     return lockOnce(file.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
