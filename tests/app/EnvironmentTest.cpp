@@ -125,3 +125,14 @@ TEST(Environment, TheDataHomeFollowsTheXdgRule) {
         EXPECT_EQ(dataHome(c.xdg, c.home), c.dataHome);
     }
 }
+
+// A path variable set but empty is said in one line and asks for nothing.
+TEST(Environment, AnEmptyPathIsSaidAndAsksForNothing) {
+    ::testing::internal::CaptureStderr();
+    const Environment e = readFrom({{"KT_CAPTURE", ""}, {"KT_TAP", ""}});
+    EXPECT_FALSE(e.desktop.captureDirectory);
+    EXPECT_FALSE(e.desktop.tap);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kiv-tesmarok: KT_CAPTURE is set but empty; no picture is captured\n"
+              "kiv-tesmarok: KT_TAP is set but empty; no sound is recorded\n");
+}
