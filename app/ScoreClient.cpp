@@ -187,15 +187,17 @@ void ScoreClient::sendOne(const fs::path& recording) {
 std::optional<ScoreClient::Answer> ScoreClient::answerFor(const fs::path& recording,
                                                           const std::string& body) {
     Answer answer = exchange("POST", "/api/replays", body);
+    // The place to ask comes with the first 202; the polls' own 202s only say to wait.
+    const std::string place = answer.location;
     const auto giveUp =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(patience_.verification);
-    while (answer.status == 202 && isSubmission(answer.location)) {
+    while (answer.status == 202 && isSubmission(place)) {
         if (std::chrono::steady_clock::now() >= giveUp) {
             say(recording, "the world table is still verifying the run" + notUnderstood);
             return std::nullopt;
         }
         if (!pause(answer.retryAfter)) return std::nullopt;
-        answer = exchange("GET", answer.location, "");
+        answer = exchange("GET", place, "");
     }
     return answer;
 }

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -88,6 +89,18 @@ FakeServer::Handler queued() {
         r.set_header("Location", "/api/submissions/ab12");
         r.set_header("Retry-After", "1");
         r.set_content(R"({"status":"queued","poll":"/api/submissions/ab12"})", "application/json");
+    };
+}
+
+// The polls: "still verifying" (202 without a Location, as the server says it) the first
+// time, then `final`.
+FakeServer::Handler waitingOnce(FakeServer::Handler final) {
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    return [asked, final](const httplib::Request& q, httplib::Response& r) {
+        if (++*asked > 1) return final(q, r);
+        r.status = 202;
+        r.set_header("Retry-After", "1");
+        r.set_content(R"({"status":"verifying"})", "application/json");
     };
 }
 
@@ -273,6 +286,8 @@ TEST(ScoreClient, OnlyTheServersFinalAnswerMarksARunSent) {
          "the world table's answer (302) is not the server's"},
         {"queued, then ranked", queued(), answering(201, ranked), true, "world table: score 3000",
          1},
+        {"queued, still verifying, then ranked", queued(), waitingOnce(answering(201, ranked)),
+         true, "world table: score 3000", 2},
         {"queued, then refused", queued(),
          answering(422, R"({"refusal":"no finished game","detail":"no game reached its end"})"),
          true, "the world table refused the run: no game reached its end", 1},
