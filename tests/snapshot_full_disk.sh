@@ -19,5 +19,5 @@ status=0
 [ "$status" != 0 ] || fail "the run ended with status 0 though nothing could be written"
 grep -qx "kiv-tesmarok: cannot write $work/shots/[a-z0-9-]*\.png: File too large" "$work/err" ||
     fail "standard error: $(cat "$work/err")"
-[ -z "$(ls -A "$work/shots")" ] || fail "left behind: $(ls -A "$work/shots" | tr '\n' ' ')"
+[ -z "$(find "$work/shots" -mindepth 1)" ] || fail "left behind: $(find "$work/shots" -mindepth 1 | tr '\n' ' ')"
 echo "snapshot_full_disk: passed"
