@@ -1,11 +1,12 @@
 // Platform.h — what the desktop host needs of the system besides SDL2: a monotonic clock,
 // one bounded read for every file from outside, putting a file's bytes safely on
-// storage, making a file that must be new, one writer at a time on a directory, the lock
-// a run holds on its own recording, and starting the program afresh. The header names
-// no system: Platform.cpp holds what every system shares, and one file per system
-// (PlatformPosix.cpp) makes the calls. Nothing here throws, and every failure comes back
-// with the system's reason, for the caller's one line on standard error
-// (reportFileFailure).
+// storage, making a file that must be new, appending to a recording, one writer at a
+// time on a directory (waiting a bounded time for a lock another program keeps), the
+// lock a run holds on its own recording, the temporaries a killed write left, and the
+// tests' fault-injection seam. The header names no system: Platform.cpp holds what every
+// system shares, and one file per system (PlatformPosix.cpp) makes the calls. Nothing
+// here throws, and every failure comes back with the system's reason, for the caller's
+// one line on standard error (reportFileFailure).
 #pragma once
 
 #include <atomic>
