@@ -44,12 +44,16 @@ constexpr std::string_view credits[] = {
 // read-only home...), after one line on standard error: the run then keeps its scores
 // and settings in memory and records nothing, and the window's title says so.
 std::optional<std::filesystem::path> userDataDirectory() {
-    char* path = SDL_GetPrefPath("", AppDelegate::title);
+    // SDL takes XDG_DATA_HOME as it is, even empty or relative: it is given the rule's.
+    const std::optional<std::filesystem::path> home =
+        dataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (home) SDL_setenv("XDG_DATA_HOME", home->c_str(), 1);
+    char* path = home ? SDL_GetPrefPath("", AppDelegate::title) : nullptr;
     if (path == nullptr) {
         std::fprintf(stderr,
                      "kiv-tesmarok: no data directory (%s): scores and settings are kept "
                      "for this run only, and it is not recorded\n",
-                     SDL_GetError());
+                     home ? SDL_GetError() : "neither XDG_DATA_HOME nor HOME is an absolute path");
         return std::nullopt;
     }
     std::filesystem::path directory = pathFromUtf8(path);
@@ -112,7 +116,7 @@ void AppDelegate::run() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "kiv-tesmarok: no display to open the window on: %s\n",
                      SDL_GetError());
-        std::exit(1);
+        exitWithoutWindow();
     }
     if (const char* driver = SDL_GetCurrentVideoDriver();
         !visibleDriver(driver, std::getenv("SDL_VIDEODRIVER"))) {
@@ -120,11 +124,22 @@ void AppDelegate::run() {
                      "kiv-tesmarok: no display to open the window on (SDL found only its "
                      "\"%s\" driver, which SDL_VIDEODRIVER=%s would choose)\n",
                      driver, driver);
-        std::exit(1);
+        exitWithoutWindow();
     }
     startUp();
     loop();
     finish();
+}
+
+// The run recorded nothing: a --record file it made goes (one it may replace was not
+// emptied yet), so that the same command works once there is a display.
+void AppDelegate::exitWithoutWindow() {
+    if (recordInto >= 0) {
+        closeFile(recordInto);
+        std::error_code ignored;
+        if (!options.overwrite) std::filesystem::remove(*options.record, ignored);
+    }
+    std::exit(1);
 }
 
 void AppDelegate::startUp() {
@@ -225,6 +240,7 @@ void AppDelegate::loop() {
         if (moving) testAids->presented(view->shown());
         testAids->run(Clock::now(), *view);
         noteStoppedRecording();
+        noteLockedDirectory();
         if (recording) recording->tick();
         if (watch && watch->takeUnwound()) replayAgain();
     }
@@ -302,7 +318,8 @@ void AppDelegate::awayOrBack(uint8_t windowEvent) {
 // The game thread may be anywhere in the game: nothing it uses is destroyed, and the
 // process ends without running destructors.
 void AppDelegate::finish() {
-    sound.reset(); // closes the audio device and completes any recording
+    DirectoryLock::stopWaiting(); // the settings are written with the lock or without it
+    sound.reset();                // closes the audio device and completes any recording
     if (watch) watch->stop();
     if (recording) {
         if (recording->sends()) SDL_HideWindow(window); // the run is sent with the window gone
@@ -393,6 +410,12 @@ void AppDelegate::writeScreenshot(const Screen::Bits& bits, int64_t scale) {
         reportFileFailure(path, "written", whyNot);
     }
     std::fflush(stdout);
+}
+
+void AppDelegate::noteLockedDirectory() {
+    if (titleSaysLocked || !DirectoryLock::lockedByAnother()) return;
+    titleSaysLocked = true;
+    SDL_SetWindowTitle(window, titleLocked);
 }
 
 // The title says once that the recording stopped, when a write of it failed.

@@ -40,6 +40,9 @@ public:
     static constexpr const char* title = "Kiv Tesmarok";
     // The title when no data directory can be used.
     static constexpr const char* titleWithoutData = "Kiv Tesmarok (scores not kept)";
+    // A lock of the data directory kept by another program, which the run goes without.
+    static constexpr const char* titleLocked =
+        "Kiv Tesmarok (the data directory is locked by another program)";
     static constexpr size_t gameStackBytes = 8 * 1024 * 1024;
 
     // Without --record or --replay in `options`, the run is recorded into Replays/; `aids`
@@ -71,6 +74,8 @@ public:
 private:
     Clock::time_point nextTick(Clock::time_point after) const;
 
+    // Ends the program before a window was opened (status 1).
+    [[noreturn]] void exitWithoutWindow();
     void startUp();
     // The host the game runs on: the recording host, or the replay host when watching.
     std::shared_ptr<MacHost> gameHost();
@@ -89,6 +94,8 @@ private:
     void toggleFullscreen();
     void about();
     void noteStoppedRecording();
+    // The title says once that another program keeps the data directory's lock.
+    void noteLockedDirectory();
     // A viewer's key while a replay is watched.
     void watchControl(ReplayWatch::Control control);
     // After a jump back: the replay from power-on on a new toolbox and game thread.
@@ -119,5 +126,6 @@ private:
     const DesktopAids aids;
     std::unique_ptr<TestAids> testAids;
     bool titleSaysStopped = false; // the recording stopped, and the title says so
+    bool titleSaysLocked = false;  // a lock is kept by another program, and the title says so
     int64_t largestZoom = 2;       // what the display holds
 };

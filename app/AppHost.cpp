@@ -15,7 +15,10 @@
 
 AppHost::AppHost(std::optional<std::filesystem::path> directory_, Preferences& preferences_)
     : directory(std::move(directory_)), preferences(preferences_) {
-    if (directory) lock.emplace(*directory / ".lock");
+    if (!directory) return;
+    lock.emplace(*directory / ".lock");
+    // What writes killed midway left (KTscores.new-PID-N, Preferences.new-PID-N).
+    removeStaleTemporaries(*directory);
 }
 
 // The uptime less the time the window was away.

@@ -30,13 +30,29 @@ std::string lowercase(std::string text) {
 }
 } // namespace
 
+// The one line of a tap that failed, and the recording's end.
+void refuse(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "kiv-tesmarok: KT_TAP: %s: %s; no sound is recorded\n", path.c_str(),
+                 why.c_str());
+}
+
 struct AudioTap::File {
     SNDFILE* handle = nullptr;
+    std::string path;
+    bool failed = false; // a write failed: said once, and no more written
     ~File() {
         if (handle != nullptr) sf_close(handle);
     }
     void write(const float* samples, size_t count) {
-        sf_writef_float(handle, samples, static_cast<sf_count_t>(count));
+        if (failed || count == 0) return;
+        if (sf_writef_float(handle, samples, static_cast<sf_count_t>(count)) ==
+            static_cast<sf_count_t>(count))
+            return;
+        failed = true;
+        std::fprintf(stderr,
+                     "kiv-tesmarok: KT_TAP: %s: cannot be written: %s; the sound "
+                     "recording stops here\n",
+                     path.c_str(), sf_strerror(handle));
     }
 };
 
@@ -54,10 +70,17 @@ std::unique_ptr<AudioTap> AudioTap::open(const std::string& path, int64_t sample
     info.samplerate = static_cast<int>(sampleRate);
     info.channels = 1;
     info.format = formatFor(path);
-    if (info.format == 0 || !sf_format_check(&info)) return nullptr;
+    if (info.format == 0 || !sf_format_check(&info)) {
+        refuse(path, "not a .wav, .flac, .aiff or .ogg file");
+        return nullptr;
+    }
     auto file = std::make_unique<File>();
+    file->path = path;
     file->handle = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file->handle == nullptr) return nullptr;
+    if (file->handle == nullptr) {
+        refuse(path, sf_strerror(nullptr));
+        return nullptr;
+    }
     // Float samples beyond ±1 are clipped, not wrapped, when written as integers.
     sf_command(file->handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return std::unique_ptr<AudioTap>(new AudioTap(std::move(file), ringCapacity));

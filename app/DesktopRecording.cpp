@@ -15,7 +15,8 @@ std::unique_ptr<DesktopRecording> DesktopRecording::start(const Where& where,
         made.reset(new DesktopRecording(*where.record, where.recordInto, nullptr, std::move(input),
                                         screen, startedAt));
     } else if (where.dataDirectory) {
-        auto rotation = std::make_unique<ReplayRotation>(*where.dataDirectory / "Replays");
+        auto rotation = std::make_unique<ReplayRotation>(*where.dataDirectory / "Replays",
+                                                         !where.scoreServer.empty());
         const ReplayRotation::Made file = rotation->begin(now);
         made.reset(new DesktopRecording(file.path, file.descriptor, std::move(rotation),
                                         std::move(input), screen, startedAt));
@@ -47,6 +48,7 @@ void DesktopRecording::tick() {
 void DesktopRecording::finish() {
     run.host()->requestEnd();
     recorder.closeAfterLast();
+    if (rotation) rotation->ended(file); // it never counted: the next start removes it
     if (!scores) return;
     // The whole run is sent once it is on the disk.
     scores->send(file);

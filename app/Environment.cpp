@@ -6,6 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+// A path variable's value, none after one line when it is set but empty.
+std::optional<std::string> nonEmpty(const char* name, const char* value, const char* outcome) {
+    if (*value != '\0') return value;
+    std::fprintf(stderr, "kiv-tesmarok: %s is set but empty; %s\n", name, outcome);
+    return std::nullopt;
+}
+} // namespace
+
 Environment Environment::read() {
     return read([](const char* name) -> const char* { return std::getenv(name); });
 }
@@ -26,7 +35,8 @@ Environment Environment::read(const std::function<const char*(const char*)>& loo
                          start, Snapshot::latestWavStart);
         }
     }
-    if (const char* directory = lookup("KT_CAPTURE")) e.desktop.captureDirectory = directory;
+    if (const char* directory = lookup("KT_CAPTURE"))
+        e.desktop.captureDirectory = nonEmpty("KT_CAPTURE", directory, "no picture is captured");
     if (const char* delay = lookup("KT_AUTOCLICK")) {
         e.desktop.autoClickDelay = autoClickDelay(delay);
         if (!e.desktop.autoClickDelay)
@@ -39,8 +49,16 @@ Environment Environment::read(const std::function<const char*(const char*)>& loo
     if (const char* log = lookup("KT_LATENCYLOG")) e.desktop.latencyLog = log;
     e.desktop.latencyWatch = latencyWatch(lookup("KT_LATENCYWATCH"));
     e.desktop.audioLog = lookup("KT_AUDIOLOG") != nullptr;
-    if (const char* tap = lookup("KT_TAP")) e.desktop.tap = tap;
+    if (const char* tap = lookup("KT_TAP"))
+        e.desktop.tap = nonEmpty("KT_TAP", tap, "no sound is recorded");
     return e;
+}
+
+std::optional<std::filesystem::path> dataHome(const char* xdgDataHome, const char* home) {
+    auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
+    if (absolute(xdgDataHome)) return std::filesystem::path(xdgDataHome);
+    if (absolute(home)) return std::filesystem::path(home) / ".local" / "share";
+    return std::nullopt;
 }
 
 std::optional<double> autoClickDelay(const char* text) {

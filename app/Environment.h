@@ -42,6 +42,11 @@ struct Environment {
     static Environment read(const std::function<const char*(const char*)>& lookup);
 };
 
+// Where the per-user data lives, by the XDG rule: XDG_DATA_HOME when it is an absolute
+// path (set but empty, or relative, it is ignored), else $HOME/.local/share; none when
+// HOME is no absolute path either.
+std::optional<std::filesystem::path> dataHome(const char* xdgDataHome, const char* home);
+
 // KT_AUTOCLICK's delay in seconds: a decimal number from 0 to longestAutoClick, none for
 // anything else (a delay of 1e300 would overflow the clock; the reader says so in one
 // line and clicks after 1 s).

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <set>
 #include <utility>
 
 namespace {
@@ -91,6 +92,30 @@ int64_t systemCallsMade(SystemCall call) {
     return faults().made[static_cast<size_t>(call)];
 }
 
+namespace {
+std::atomic<bool> noMoreWaiting{false};
+std::atomic<bool> someLockKept{false};
+// The lock files whose keeping by another program has been said, once each.
+std::mutex keptSaid;
+std::set<std::filesystem::path> keptFiles;
+} // namespace
+
+bool stoppedWaiting() { return noMoreWaiting.load(); }
+
+void DirectoryLock::stopWaiting() { noMoreWaiting.store(true); }
+
+bool DirectoryLock::lockedByAnother() { return someLockKept.load(); }
+
+void DirectoryLock::warnKept() {
+    someLockKept.store(true);
+    std::lock_guard<std::mutex> guard(keptSaid);
+    if (keptFiles.insert(file).second)
+        std::fprintf(stderr,
+                     "kiv-tesmarok: %s: locked by another program for more than %g s; going on "
+                     "without the lock\n",
+                     utf8Of(file).c_str(), patience);
+}
+
 std::optional<std::errc> injectedFailure(SystemCall call) {
     std::lock_guard<std::mutex> guard(faults().lock);
     const int64_t made = ++faults().made[static_cast<size_t>(call)];
@@ -99,7 +124,8 @@ std::optional<std::errc> injectedFailure(SystemCall call) {
     return fault->error;
 }
 
-DirectoryLock::DirectoryLock(std::filesystem::path lockFile) : file(std::move(lockFile)) {}
+DirectoryLock::DirectoryLock(std::filesystem::path lockFile, double patience_)
+    : file(std::move(lockFile)), patience(patience_) {}
 
 DirectoryLock::Hold::Hold(DirectoryLock& lock_) : lock(lock_), threads(lock_.threads) {
     locked = lock.lockFile();

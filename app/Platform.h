@@ -1,10 +1,12 @@
 // Platform.h — what the desktop host needs of the system besides SDL2: a monotonic clock,
 // one bounded read for every file from outside, putting a file's bytes safely on
-// storage, making a file that must be new, one writer at a time on a directory, the lock
-// a run holds on its own recording, starting the program afresh and the console. The
-// header names no system: Platform.cpp holds what every system shares, and one file per
-// system (PlatformPosix.cpp, PlatformWindows.cpp) makes the calls. Nothing here throws, and every
-// failure comes back with the system's reason, for the caller's one line on standard error
+// storage, making a file that must be new, appending to a recording, one writer at a
+// time on a directory (waiting a bounded time for a lock another program keeps), the
+// lock a run holds on its own recording, the temporaries a killed write left, the
+// console, and the tests' fault-injection seam. The header names no system: Platform.cpp
+// holds what every system shares, and one file per system (PlatformPosix.cpp,
+// PlatformWindows.cpp) makes the calls. Nothing here throws, and every failure comes back
+// with the system's reason, for the caller's one line on standard error
 // (reportFileFailure).
 #pragma once
 
@@ -87,10 +89,13 @@ struct NewFile {
 };
 // A file made for writing that did not exist before (O_EXCL).
 NewFile createNewFile(const std::filesystem::path& path);
-// The same, or with `replace` a file that is there emptied; a FIFO or anything else that
-// could make the open or a write wait is never opened (std::errc::invalid_argument), but a
-// character device that never waits (/dev/null, /dev/full) is.
+// The same, or with `replace` a file that is there, as it is (emptyFile empties it once
+// it is to be written); a FIFO or anything else that could make the open or a write wait
+// is never opened (std::errc::invalid_argument), but a character device that never waits
+// (/dev/null, /dev/full) is.
 NewFile openForWriting(const std::filesystem::path& path, bool replace);
+// A regular file's bytes all gone; anything else is left as it is.
+std::error_code emptyFile(int descriptor);
 // Writes all the bytes at the file's end and lets them go to storage in the system's own
 // time; the error of the first failed write.
 std::error_code appendToFile(int descriptor, std::span<const uint8_t> bytes);
@@ -99,8 +104,8 @@ std::error_code closeFile(int descriptor);
 // A run's hold on its own recording, for as long as the file is open (the system lets it
 // go when the process ends, however it ends), and the question another run asks of it.
 void holdWhileOpen(int descriptor);
-// `path` is a regular file another open file holds (holdWhileOpen); never blocks, and
-// false for what is not a regular file.
+// `path` is a regular file another open file holds (holdWhileOpen); never blocks, false
+// for what is not a regular file, and true in doubt (a file there that cannot be opened).
 bool heldByAnother(const std::filesystem::path& path);
 
 // The calendar time `t` in the local time zone.
@@ -120,10 +125,15 @@ void reportFileFailure(const std::filesystem::path& path, const char* action,
 // processes: a lock on a lock file in it, made on first use. A lock file that cannot be
 // made or locked (a read-only directory, a file system without locks) is said once on
 // standard error, and the holders then go on unlocked: the write that follows fails or
-// works on its own.
+// works on its own. A lock that another program keeps (a backup tool, a stuck process)
+// is waited for `patience` seconds at most, trying again and again without blocking;
+// then it is said once, on standard error and through lockedByAnother() in the window's
+// title, and the holders go on without it, each trying once only until it is free again.
 class DirectoryLock {
 public:
-    explicit DirectoryLock(std::filesystem::path lockFile);
+    static constexpr double usualPatience = 1.5;
+
+    explicit DirectoryLock(std::filesystem::path lockFile, double patience = usualPatience);
     ~DirectoryLock();
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
@@ -142,15 +152,25 @@ public:
         bool locked = false; // the file lock is ours
     };
 
+    // From now on no hold of any lock waits: for the quit, which never waits on a lock.
+    static void stopWaiting();
+    // Some lock of this process was found kept by another program, and went without.
+    static bool lockedByAnother();
+
 private:
     bool lockFile();   // under `threads`
     void unlockFile(); // under `threads`
+    // Tries until the lock is ours or the patience is over.
+    bool waitForFile();
     void warn(const std::string& reason);
+    void warnKept();
 
     const std::filesystem::path file;
+    const double patience;
     std::mutex threads;  // the threads of this process, one at a time
     int descriptor = -1; // the open lock file, kept for the life of the lock
     bool warned = false; // the one line said
+    bool kept = false;   // the last hold found it kept by another and went without
 };
 
 // The fault-injection seam of the tests: the file layer's system calls by name, and a
@@ -168,6 +188,9 @@ void injectFault(std::optional<InjectedFault> fault);
 int64_t systemCallsMade(SystemCall call);
 // Asked by the system's file before each call of the kind: the error to fail it with.
 std::optional<std::errc> injectedFailure(SystemCall call);
+
+// DirectoryLock::stopWaiting() was called: no lock waits any more.
+bool stoppedWaiting();
 
 // This process's number, and whether the process of a number still runs.
 int64_t currentProcess();

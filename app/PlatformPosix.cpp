@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 #include "app/Platform.h"
@@ -174,9 +176,9 @@ NewFile createNewFile(const std::filesystem::path& path) {
     return fd >= 0 ? NewFile{fd, {}} : NewFile{-1, lastError()};
 }
 
-// Opened without blocking and without emptying, looked at, and only then emptied: a FIFO
-// would wait for a reader (or a writer) and is refused, as is anything but a regular file
-// or a character device that never waits (/dev/null, /dev/full), which is not emptied.
+// Opened without blocking and without emptying, and looked at: a FIFO would wait for a
+// reader (or a writer) and is refused, as is anything but a regular file or a character
+// device that never waits (/dev/null, /dev/full).
 NewFile openForWriting(const std::filesystem::path& path, bool replace) {
     if (!replace) return createNewFile(path);
     const int fd = openFile(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -188,9 +190,15 @@ NewFile openForWriting(const std::filesystem::path& path, bool replace) {
     if (::fstat(fd, &facts) != 0) return NewFile{-1, lastError()};
     if (!S_ISREG(facts.st_mode) && !S_ISCHR(facts.st_mode))
         return NewFile{-1, std::make_error_code(std::errc::invalid_argument)};
-    if ((S_ISREG(facts.st_mode) && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, 0) != 0)
-        return NewFile{-1, lastError()};
+    if (::fcntl(fd, F_SETFL, 0) != 0) return NewFile{-1, lastError()};
     return NewFile{std::exchange(opened.fd, -1), {}};
+}
+
+std::error_code emptyFile(int descriptor) {
+    struct stat facts {};
+    if (::fstat(descriptor, &facts) != 0) return lastError();
+    if (S_ISREG(facts.st_mode) && ::ftruncate(descriptor, 0) != 0) return lastError();
+    return {};
 }
 
 std::error_code appendToFile(int descriptor, std::span<const uint8_t> bytes) {
@@ -203,9 +211,10 @@ std::error_code closeFile(int descriptor) {
 
 void holdWhileOpen(int descriptor) { lockOnce(descriptor, LOCK_EX | LOCK_NB); }
 
+// In doubt (a file there that cannot be opened), held: the caller then leaves it alone.
 bool heldByAnother(const std::filesystem::path& path) {
     const Descriptor file(openFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.fd < 0) return false;
+    if (file.fd < 0) return errno != ENOENT;
     struct stat facts {};
     if (::fstat(file.fd, &facts) != 0 || !S_ISREG(facts.st_mode)) return false;
     return lockOnce(file.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -237,8 +246,29 @@ bool DirectoryLock::lockFile() {
         warn(reasonOf(lastError()));
         return false;
     }
-    if (lockOnce(descriptor, LOCK_EX) == 0) return true;
-    warn(reasonOf(lastError()));
+    if (lockOnce(descriptor, LOCK_EX | LOCK_NB) == 0 || (errno == EWOULDBLOCK && waitForFile())) {
+        kept = false;
+        return true;
+    }
+    if (errno == EWOULDBLOCK) {
+        kept = true;
+        warnKept();
+    } else {
+        warn(reasonOf(lastError()));
+    }
+    return false;
+}
+
+// A lock found kept the last time is tried once: every write would wait again otherwise.
+bool DirectoryLock::waitForFile() {
+    if (kept) return false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+    while (std::chrono::steady_clock::now() < giveUp && !stoppedWaiting()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (lockOnce(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK) return false;
+    }
+    errno = EWOULDBLOCK;
     return false;
 }
 

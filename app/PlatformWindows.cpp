@@ -12,8 +12,10 @@
 #include <windows.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -297,8 +299,35 @@ bool DirectoryLock::lockFile() {
         }
         descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(opened), _O_RDWR | _O_BINARY);
     }
-    if (descriptor >= 0 && lockHandle(handleOf(descriptor), LOCKFILE_EXCLUSIVE_LOCK)) return true;
-    warn(reasonOf(lastError()));
+    if (descriptor < 0) {
+        warn(reasonOf(lastError()));
+        return false;
+    }
+    if (lockHandle(handleOf(descriptor), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY) ||
+        (GetLastError() == ERROR_LOCK_VIOLATION && waitForFile())) {
+        kept = false;
+        return true;
+    }
+    if (GetLastError() == ERROR_LOCK_VIOLATION) {
+        kept = true;
+        warnKept();
+    } else {
+        warn(reasonOf(lastError()));
+    }
+    return false;
+}
+
+// A lock found kept the last time is tried once: every write would wait again otherwise.
+bool DirectoryLock::waitForFile() {
+    if (kept) return false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+    while (std::chrono::steady_clock::now() < giveUp && !stoppedWaiting()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (lockHandle(handleOf(descriptor), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY))
+            return true;
+        if (GetLastError() != ERROR_LOCK_VIOLATION) return false;
+    }
+    SetLastError(ERROR_LOCK_VIOLATION);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 namespace {
 // Puts the bytes on storage, or says why not.
@@ -67,7 +68,10 @@ std::optional<int64_t> Preferences::integerIn(const std::string& text) {
 void Preferences::setInteger(const std::string& key, int64_t value) {
     {
         std::lock_guard<std::mutex> guard(lock);
-        values[key] = std::to_string(value);
+        const std::string text = std::to_string(value);
+        const auto found = values.find(key);
+        if (found != values.end() && found->second == text) return; // no change, no write
+        values[key] = text;
         mine[key] = values[key];
         ++version;
     }
@@ -114,9 +118,8 @@ std::optional<Preferences::Values> Preferences::writeMerged(const Values& setHer
         return std::nullopt;
     }
     const std::string before(read.bytes.begin(), read.bytes.end());
-    Values merged = parse(before);
-    for (const auto& [key, value] : setHere) merged[key] = value;
-    const std::string text = format(merged);
+    const std::string text = withValues(before, setHere);
+    const Values merged = parse(text);
     if (!read.failure && before == text) return merged; // nothing changes: not written
     const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     if (!write(*file, bytes)) return std::nullopt;
@@ -127,6 +130,30 @@ std::string Preferences::format(const std::map<std::string, std::string>& values
     std::string text;
     for (const auto& [key, value] : values) text += key + "=" + value + "\n";
     return text;
+}
+
+// Line by line: a line of a key set here gets the new value (a later line of the same key,
+// which parse would read over it, goes), every other line stays as it was, in its place,
+// and the keys the file did not have come last.
+std::string Preferences::withValues(const std::string& text, const Values& setHere) {
+    std::string out;
+    std::map<std::string, bool> done;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t equals = line.find('=');
+        const std::string key = equals == std::string::npos ? "" : line.substr(0, equals);
+        const auto set = setHere.find(key);
+        if (key.empty() || set == setHere.end()) {
+            out += line + (lines.eof() ? "" : "\n");
+            continue;
+        }
+        if (!std::exchange(done[key], true)) out += key + "=" + set->second + "\n";
+    }
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    for (const auto& [key, value] : setHere)
+        if (!done[key]) out += key + "=" + value + "\n";
+    return out;
 }
 
 std::map<std::string, std::string> Preferences::parse(const std::string& text) {

@@ -56,6 +56,10 @@ public:
     // are not "Key=value" are skipped.
     static std::string format(const std::map<std::string, std::string>& values);
     static std::map<std::string, std::string> parse(const std::string& text);
+    // The file's text with the values set here put in: every line the program does not
+    // own (a comment, a setting of a later version) kept, in its place.
+    static std::string withValues(const std::string& text,
+                                  const std::map<std::string, std::string>& setHere);
 
 private:
     using Values = std::map<std::string, std::string>;

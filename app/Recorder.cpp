@@ -9,13 +9,19 @@
 #include "app/Platform.h"
 
 Recorder::Recorder(std::filesystem::path file, int descriptor)
-    : file_(std::move(file)), out_(descriptor) {
+    : file_(std::move(file)), out_(descriptor), stopped_(descriptor < 0) {
     writer_ = std::thread([this] { write(); });
 }
 
 // Called before the game's first host call, so before any hand-off: the header comes
 // first in the file.
-void Recorder::begin(const std::vector<uint8_t>& header) { put(header); }
+// A --record file that may be replaced is emptied only now, once the run records: a run
+// that ends before (no display) leaves the old recording whole.
+void Recorder::begin(const std::vector<uint8_t>& header) {
+    if (out_ < 0) return;
+    if (const std::error_code error = emptyFile(out_)) refused(error);
+    put(header);
+}
 
 int Recorder::openForRecord(const std::filesystem::path& file, bool replace) {
     std::error_code ignored; // a directory that cannot be made shows in the open

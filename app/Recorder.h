@@ -31,7 +31,8 @@
 class Recorder : public RunRecording::Writer {
 public:
     // Starts writing into `descriptor`, open for writing on `file` (the recorder closes
-    // it); with -1 the recorder records nothing.
+    // it); with -1 the recorder records nothing, and is stopped() from the start, so that
+    // the title says so as for a write the disk refused.
     Recorder(std::filesystem::path file, int descriptor);
     ~Recorder() override;
     Recorder(const Recorder&) = delete;

@@ -2,36 +2,24 @@
 #include "app/TestAids.h"
 
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
+#include "app/Platform.h"
 #include "quickdraw/Png.h"
-
-namespace {
-
-// Written beside the file and renamed over it, so that a reader never sees half a
-// picture; not flushed to storage, as a lost capture costs nothing.
-void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::path partial = path;
-    partial += ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) return;
-    }
-    std::error_code ignored;
-    std::filesystem::rename(partial, path, ignored);
-}
-
-} // namespace
 
 TestAids::TestAids(const DesktopAids& aids, AppHost& host, const FTSound& sound,
                    Clock::time_point start)
     : host_(host), probe_(LatencyProbe::open(aids)), captureDirectory_(aids.captureDirectory),
       nextCapture_(start + captureInterval) {
     if (probe_) host_.onIdle([probe = probe_.get(), &sound] { probe->watchBoom(sound); });
+    std::error_code error;
+    if (captureDirectory_ && !std::filesystem::is_directory(*captureDirectory_, error)) {
+        std::fprintf(stderr, "kiv-tesmarok: KT_CAPTURE: %s: %s; no picture is captured\n",
+                     captureDirectory_->c_str(),
+                     error ? error.message().c_str() : "not a directory");
+        captureDirectory_.reset();
+    }
     if (aids.autoClickDelay)
         autoClickAt_ = start + std::chrono::duration_cast<Clock::duration>(
                                    std::chrono::duration<double>(*aids.autoClickDelay));
@@ -57,12 +45,19 @@ void TestAids::run(Clock::time_point now, ScreenView& view) {
     }
 }
 
-// The picture as shown, cursor included, at the window's scale. The directory is not
-// made and failures are silent; a failed picture uses up its number all the same.
+// The picture as shown, cursor included, at the window's scale, written whole and
+// renamed (a reader never sees half a picture). The directory is not made; the first
+// failure is said in one line and the captures stop.
 void TestAids::capture(ScreenView& view) {
     const std::vector<uint8_t> png = pngBytes(view.picture(true), view.pixelScale());
     ++captureCount_;
     char name[48];
     std::snprintf(name, sizeof name, "app%02lld.png", static_cast<long long>(captureCount_));
-    if (!png.empty()) writeBytes(*captureDirectory_ / name, png);
+    std::string whyNot = "the picture could not be encoded";
+    if (!png.empty() && writeFileAtomically(*captureDirectory_ / name, png, &whyNot)) return;
+    std::fprintf(stderr,
+                 "kiv-tesmarok: KT_CAPTURE: %s: cannot be written: %s; no more pictures "
+                 "are captured\n",
+                 (*captureDirectory_ / name).c_str(), whyNot.c_str());
+    captureDirectory_.reset();
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # run.sh TARGET SECONDS — runs one fuzz target (font, macroman, options, preferences, replay,
-# replaygame, scorefile, script) of
+# replaygame, scoreanswer, scorefile, script) of
 # the fuzz preset's build for that long. It starts from the seed corpus in
 # fuzz/corpus/TARGET and keeps what it learns in build/fuzz/corpus/TARGET; a crash
 # leaves its input in build/fuzz/artifacts/TARGET/ and ends with a non-zero status.

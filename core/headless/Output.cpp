@@ -36,13 +36,25 @@ void writePicture(const Screen& screen, const std::filesystem::path& path, int64
     fail(path, error.starts_with(named) ? error.substr(named.size()) : error);
 }
 
+// Written beside the file and renamed over it, as the pictures are: a full disk leaves no
+// part of a file.
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::path partial = path;
+    partial += ".part";
     errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) fail(path, errno != 0 ? std::strerror(errno) : "write failed");
+    const int writeError = errno;
+    std::error_code renamed;
+    if (out) std::filesystem::rename(partial, path, renamed);
+    if (out && !renamed) return;
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    fail(path, renamed           ? renamed.message()
+               : writeError != 0 ? std::strerror(writeError)
+                                 : "write failed");
 }
 
 } // namespace Output

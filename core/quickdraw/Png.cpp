@@ -95,10 +95,16 @@ bool writePNG(const Screen& screen, const std::string& path, int64_t scale,
     };
     if (png.empty())
         return fail("refused: scale below 1, empty or inverted rectangle, or image too large");
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // Written beside the file and renamed over it, so that a full disk leaves no part of
+    // a picture: the old file, if any, or none.
+    const std::string partial = path + ".part";
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
     if (file == nullptr) return fail(path + ": " + std::strerror(errno));
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) return fail(path + ": write failed");
-    return true;
+    int writeError = 0;
+    if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) writeError = errno;
+    if (std::fclose(file) != 0 && writeError == 0) writeError = errno;
+    if (writeError == 0 && std::rename(partial.c_str(), path.c_str()) != 0) writeError = errno;
+    if (writeError == 0) return true;
+    std::remove(partial.c_str());
+    return fail(path + ": " + std::strerror(writeError));
 }

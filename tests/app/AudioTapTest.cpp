@@ -73,3 +73,32 @@ TEST(AudioTap, APathThatCannotBeWrittenRecordsNothing) {
     EXPECT_EQ(AudioTap::open((dir.path / "take.mp3").string(), 48000), nullptr);
     EXPECT_TRUE(dir.names().empty());
 }
+
+// Each way KT_TAP's file can fail says so in one line: a missing directory, an unknown
+// extension, and a device that takes no bytes (/dev/full), whose first write fails.
+TEST(AudioTap, EachFailureIsSaidInOneLine) {
+    TempDirectory dir;
+    std::filesystem::create_symlink("/dev/full", dir.path / "full.wav");
+    struct Case {
+        std::string path;
+        std::string said;
+    };
+    const Case cases[] = {
+        {(dir.path / "missing" / "take.wav").string(), "; no sound is recorded\n"},
+        {(dir.path / "take.mp3").string(),
+         ": not a .wav, .flac, .aiff or .ogg file; no sound is recorded\n"},
+        {(dir.path / "full.wav").string(), "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ::testing::internal::CaptureStderr();
+        if (auto tap = AudioTap::open(c.path, 48000)) {
+            const std::vector<float> samples(48000, 0.25f);
+            tap->push(samples.data(), samples.size());
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(said.starts_with("kiv-tesmarok: KT_TAP: " + c.path)) << said;
+        EXPECT_TRUE(said.ends_with(c.said)) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+}

@@ -102,3 +102,37 @@ TEST(Environment, TheWatchedRectangleIsFourNumbersKeptOnTheScreen) {
         EXPECT_EQ(latencyWatch(c.text), c.watch);
     }
 }
+
+// The XDG rule for the data directory: XDG_DATA_HOME only when it is an absolute path.
+TEST(Environment, TheDataHomeFollowsTheXdgRule) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::optional<std::filesystem::path> dataHome;
+    };
+    const Case cases[] = {
+        {"/data", "/home/ada", "/data"},
+        {nullptr, "/home/ada", "/home/ada/.local/share"},
+        {"", "/home/ada", "/home/ada/.local/share"},
+        {"relative/share", "/home/ada", "/home/ada/.local/share"},
+        {"", nullptr, std::nullopt},
+        {nullptr, "", std::nullopt},
+        {"", "relative-home", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " / " +
+                     (c.home ? c.home : "(unset)"));
+        EXPECT_EQ(dataHome(c.xdg, c.home), c.dataHome);
+    }
+}
+
+// A path variable set but empty is said in one line and asks for nothing.
+TEST(Environment, AnEmptyPathIsSaidAndAsksForNothing) {
+    ::testing::internal::CaptureStderr();
+    const Environment e = readFrom({{"KT_CAPTURE", ""}, {"KT_TAP", ""}});
+    EXPECT_FALSE(e.desktop.captureDirectory);
+    EXPECT_FALSE(e.desktop.tap);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kiv-tesmarok: KT_CAPTURE is set but empty; no picture is captured\n"
+              "kiv-tesmarok: KT_TAP is set but empty; no sound is recorded\n");
+}

@@ -5,14 +5,18 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "app/AppHost.h"
 #include "app/Platform.h"
+#include "app/Preferences.h"
 #include "game/ScoreFile.h"
 #include "support/TempDirectory.h"
 #include "support/WholeFile.h"
@@ -185,4 +189,67 @@ TEST(DirectoryLock, TwoRunsOfTheGameKeepEachOthersScores) {
     for (const HighScore& entry : table) scores.push_back(entry.score);
     EXPECT_EQ(scores, (std::vector<int64_t>{30005, 30004, 30003, 30002, 30001, 20005, 20004, 20003,
                                             20002, 20001}));
+}
+
+// Another program keeps the data directory's lock (`flock .lock sleep 600`): the game's
+// score write and the settings' writer wait a bounded time, say so once, and write
+// without the lock; later writes do not wait again.
+TEST(DirectoryLock, ALockKeptByAnotherProgramIsWaitedForABoundedTimeThenGoneWithout) {
+    TempDirectory dir;
+    const int keeper = ::open((dir.path / ".lock").c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(keeper, 0);
+    ASSERT_EQ(::flock(keeper, LOCK_EX), 0);
+    HighScoreTable table{};
+    table.fill(HighScore{0, " "});
+    ScoreFile::enter(table, HighScore{12000, "kept"});
+    const std::vector<uint8_t> scores = ScoreFile::bytes(table);
+    ::testing::internal::CaptureStderr();
+    std::atomic<bool> done{false};
+    std::thread game([&] {
+        Preferences prefs(dir.path / "Preferences");
+        AppHost host(dir.path, prefs);
+        EXPECT_TRUE(host.writeFile(ScoreFile::fileName, scores));
+        EXPECT_TRUE(host.writeFile(ScoreFile::fileName, scores));
+        prefs.setInteger("Zoom", 2);
+        prefs.flush();
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::close(keeper); // lets a hung writer go, so that the test ends
+    game.join();
+    EXPECT_TRUE(done.load()) << "a write waited for the lock for more than a minute";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kiv-tesmarok: " + (dir.path / ".lock").string() +
+                  ": locked by another program for more than 1.5 s; going on without the lock\n");
+    EXPECT_TRUE(DirectoryLock::lockedByAnother());
+    EXPECT_EQ(wholeFileBytes(dir.path / ScoreFile::fileName), scores);
+    EXPECT_EQ(wholeFile(dir.path / "Preferences"), "Zoom=2\n");
+}
+
+// Writes killed midway leave their temporary files: the next start removes those of
+// processes that no longer run, and nothing else.
+TEST(AtomicWrite, TheStartRemovesTheTemporariesOfKilledWriters) {
+    TempDirectory dir;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
+    for (const std::string& name :
+         {"KTscores.new-" + dead + "-3", "Preferences.new-" + dead + "-12",
+          "Preferences.new-" + alive + "-1", "KTscores.new-" + std::to_string(::getpid()) + "-1",
+          std::string("notes.new-x-1"), std::string("KTscores.new-") + dead})
+        TempDirectory::write(dir.path / name, "partial");
+    std::filesystem::create_directory(dir.path / ("Folder.new-" + dead + "-1"));
+    {
+        Preferences prefs(std::nullopt);
+        AppHost host(dir.path, prefs);
+    }
+    std::vector<std::string> kept{"Folder.new-" + dead + "-1", "KTscores.new-" + dead,
+                                  "KTscores.new-" + std::to_string(::getpid()) + "-1",
+                                  "Preferences.new-" + alive + "-1", "notes.new-x-1"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(dir.names(), kept);
 }

@@ -214,12 +214,12 @@ TEST(Preferences, TwoRunsKeepEachOthersChanges) {
     a.flush();
     b.setInteger("SpeakerVolume", 3);
     b.flush();
-    EXPECT_EQ(wholeFile(file), "SpeakerVolume=3\nZoom=2\n");
+    EXPECT_EQ(wholeFile(file), "Zoom=2\nSpeakerVolume=3\n"); // the file's order stays
     b.setInteger("Zoom", 1);
     b.flush();
     a.setInteger("SpeakerVolume", 6);
     a.flush();
-    EXPECT_EQ(wholeFile(file), "SpeakerVolume=6\nZoom=1\n");
+    EXPECT_EQ(wholeFile(file), "Zoom=1\nSpeakerVolume=6\n");
     EXPECT_EQ(a.integer("Zoom"), 1) << "the other run's change shows after a write";
 }
 
@@ -239,4 +239,55 @@ TEST(Preferences, NothingIsWrittenWhenNoValueChanges) {
     }
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(std::filesystem::hard_link_count(file), 2u);
+}
+
+// Lines the program does not own stay, in their place; a value set goes into its own
+// line; a value the file already holds writes nothing, however the file's other lines
+// look.
+TEST(Preferences, KeepsEveryLineItDoesNotOwnAndWritesOnlyOnAChange) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::vector<std::pair<std::string, int64_t>> set;
+        std::string after; // empty: not written
+    };
+    const Case cases[] = {
+        {"a comment and a later version's setting, no change",
+         "# my settings\nZoom=2\nFancyMode\nLaterSetting=on\n",
+         {{"Zoom", 2}},
+         ""},
+        {"a comment and a later version's setting, the zoom changed",
+         "# my settings\nZoom=2\nFancyMode\nLaterSetting=on\n",
+         {{"Zoom", 1}},
+         "# my settings\nZoom=1\nFancyMode\nLaterSetting=on\n"},
+        {"a new key comes last",
+         "# mine\nZoom=2\n",
+         {{"SpeakerVolume", 3}},
+         "# mine\nZoom=2\nSpeakerVolume=3\n"},
+        {"a key twice: the first line gets the value, the later goes",
+         "Zoom=1\n# x\nZoom=2\n",
+         {{"Zoom", 1}},
+         "Zoom=1\n# x\n"},
+        {"CR LF lines of other keys stay as they are",
+         "A=b\r\nZoom=2\r\n",
+         {{"Zoom", 1}},
+         "A=b\r\nZoom=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDirectory dir;
+        const auto file = dir.path / "Preferences";
+        TempDirectory::write(file, c.before);
+        int writes = 0;
+        {
+            Preferences prefs(file, [&](const std::filesystem::path& path, auto bytes) {
+                ++writes;
+                return writeFileAtomically(path, bytes);
+            });
+            for (const auto& [key, value] : c.set) prefs.setInteger(key, value);
+            prefs.flush();
+        }
+        EXPECT_EQ(writes, c.after.empty() ? 0 : 1);
+        EXPECT_EQ(wholeFile(file), c.after.empty() ? c.before : c.after);
+    }
 }

@@ -2,9 +2,11 @@
 // while its run goes on, its screenshots delivered.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "app/Recorder.h"
@@ -36,28 +38,49 @@ Walked walked(const Replay::File& file) {
 
 } // namespace
 
+// A file that may be replaced is emptied only once the run records (a run that ends
+// before, with no display, leaves it whole); a FIFO is refused at once, never waited on.
 TEST(Recorder, TheRecordFileMustBeNewUnlessItMayBeReplaced) {
     TempDirectory dir;
     const auto precious = dir.path / "precious.ktreplay";
-    TempDirectory::write(precious, "a real game");
+    const auto fifo = dir.path / "fifo.ktreplay";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
     struct Case {
         std::filesystem::path file;
         bool replace;
+        bool records; // the run got as far as its recording's header
         bool opens;
-        std::string after;
+        std::optional<std::string> after;
     };
     const std::vector<Case> cases = {
-        {precious, false, false, "a real game"},
-        {dir.path / "sub" / "fresh.ktreplay", false, true, ""},
-        {precious, true, true, ""},
+        {precious, false, true, false, "a real game"},
+        {dir.path / "sub" / "fresh.ktreplay", false, true, true, "header"},
+        {precious, true, false, true, "a real game"},
+        {precious, true, true, true, "header"},
+        {fifo, true, true, false, std::nullopt},
+        {fifo, false, true, false, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file.string() + (c.replace ? " replaced" : ""));
+        SCOPED_TRACE(c.file.string() + (c.replace ? " replaced" : "") +
+                     (c.records ? ", recorded" : ""));
+        TempDirectory::write(precious, "a real game");
         const int descriptor = Recorder::openForRecord(c.file, c.replace);
         EXPECT_EQ(descriptor >= 0, c.opens);
-        if (descriptor >= 0) ::close(descriptor);
-        EXPECT_EQ(wholeFile(c.file), c.after);
+        if (descriptor >= 0) {
+            Recorder recorder(c.file, descriptor);
+            if (c.records) recorder.begin({'h', 'e', 'a', 'd', 'e', 'r'});
+        }
+        if (c.after) {
+            EXPECT_EQ(wholeFile(c.file), *c.after);
+        }
     }
+    EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+}
+
+// A run whose file could not be made records nothing and says so (the title shows it).
+TEST(Recorder, ARecorderWithoutAFileIsStoppedFromTheStart) {
+    Recorder recorder("unmade.ktreplay", -1);
+    EXPECT_TRUE(recorder.stopped());
 }
 
 // The file reads at every moment of the run: what was handed over is on disk, whole.

@@ -1,10 +1,13 @@
 // ReplayRotationTest.cpp — the Replays directory: names by the start, files made new,
 // and the five newest runs that started a game kept by the order they were made.
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <future>
 
 #include "app/ReplayRotation.h"
 #include "support/TempDirectory.h"
@@ -31,6 +34,7 @@ std::string run(ReplayRotation& rotation, std::chrono::system_clock::time_point 
     EXPECT_GE(made.descriptor, 0);
     if (playsAGame) rotation.counts(made.path);
     ::close(made.descriptor);
+    if (!playsAGame) rotation.ended(made.path);
     return made.path.filename().string();
 }
 
@@ -117,4 +121,84 @@ TEST(ReplayRotation, ARunThatPlayedNoGamePushesNothingOut) {
     expected = {games.begin() + 1, games.end()};
     expected.push_back(game);
     EXPECT_EQ(recordings(dir), expected);
+}
+
+// A FIFO with a run's name, listed in the index or not: the start neither waits for a
+// writer nor touches it, and the run is recorded.
+TEST(ReplayRotation, WhatIsNotARegularFileIsLeftAlone) {
+    TempDirectory dir;
+    const std::string listed = "2026-01-01-120000.ktreplay",
+                      unlisted = "2026-01-02-120000.ktreplay";
+    for (const std::string& name : {listed, unlisted})
+        ASSERT_EQ(::mkfifo((dir.path / name).c_str(), 0666), 0);
+    TempDirectory::write(dir.path / ReplayRotation::indexName, listed + "\n");
+    ReplayRotation rotation(dir.path);
+    auto started = std::async(std::launch::async,
+                              [&] { return run(rotation, localTime(2026, 6, 1, 12, 0, 0), true); });
+    std::vector<int> writers; // kept open, so that no open of the FIFOs waits any more
+    if (started.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the start waits on a FIFO";
+        for (const std::string& name : {listed, unlisted})
+            writers.push_back(::open((dir.path / name).c_str(), O_RDWR | O_NONBLOCK));
+    }
+    const std::string made = started.get();
+    for (const int writer : writers) ::close(writer);
+    EXPECT_TRUE(std::filesystem::exists(dir.path / made));
+    for (const std::string& name : {listed, unlisted})
+        EXPECT_EQ(std::filesystem::status(dir.path / name).type(),
+                  std::filesystem::file_type::fifo);
+}
+
+// With the world table down, the runs that played a game and have no answer are kept
+// beyond the five, up to keptUnsent of them; a run answered goes as before, its marker
+// with it, and a marker left without its recording goes at the next start.
+TEST(ReplayRotation, RunsWithoutAnAnswerAreKeptUntilSentOrPastTheLimit) {
+    TempDirectory dir;
+    ReplayRotation rotation(dir.path, true);
+    std::vector<std::string> games;
+    for (int k = 0; k < 8; ++k)
+        games.push_back(run(rotation, localTime(2026, 6, 1, 12, 0, k), true));
+    EXPECT_EQ(recordings(dir), games) << "none is sent: all are kept";
+    for (int k : {0, 1}) TempDirectory::write(dir.path / (games[k] + ".sent"), "answered\n");
+    TempDirectory::write(dir.path / "2020-01-01-000000.ktreplay.sent",
+                         "its recording went by hand\n");
+    games.push_back(run(rotation, localTime(2026, 6, 1, 12, 1, 0), true));
+    EXPECT_EQ(recordings(dir), std::vector<std::string>(games.begin() + 2, games.end()));
+    for (const std::string& name : dir.names())
+        EXPECT_FALSE(name.ends_with(".sent")) << name << " outlives its recording";
+    for (int k = 0; k < 60; ++k)
+        games.push_back(run(rotation, localTime(2026, 6, 2, 12, 0, k), true));
+    EXPECT_EQ(recordings(dir).size(), ReplayRotation::keptRuns + ReplayRotation::keptUnsent);
+    EXPECT_EQ(recordings(dir).back(), games.back());
+    ReplayRotation unsending(dir.path, false);
+    games.push_back(run(unsending, localTime(2026, 6, 3, 12, 0, 0), true));
+    EXPECT_EQ(recordings(dir), std::vector<std::string>(games.end() - 5, games.end()))
+        << "a player who sends nothing keeps five";
+}
+
+// When in doubt, keep: a run whose index could not be told that it played a game (a
+// full disk), a run killed before it could say either way, and every run while the
+// index cannot be read.
+TEST(ReplayRotation, AFailedIndexWriteNeverRemovesARecording) {
+    TempDirectory dir;
+    ReplayRotation rotation(dir.path);
+    ::testing::internal::CaptureStderr();
+    const ReplayRotation::Made played = rotation.begin(localTime(2026, 6, 1, 12, 0, 0));
+    injectFault(InjectedFault{SystemCall::write, 1, std::errc::no_space_on_device});
+    rotation.counts(played.path);
+    injectFault(std::nullopt);
+    ::close(played.descriptor);
+    const ReplayRotation::Made killed = rotation.begin(localTime(2026, 6, 1, 12, 0, 1));
+    ::close(killed.descriptor); // no end said
+    const std::string next = run(rotation, localTime(2026, 6, 1, 12, 0, 2), false);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("No space left on device"));
+    EXPECT_EQ(recordings(dir), (std::vector<std::string>{played.path.filename().string(),
+                                                         killed.path.filename().string(), next}));
+    std::filesystem::remove(dir.path / ReplayRotation::indexName);
+    std::filesystem::create_directory(dir.path / ReplayRotation::indexName); // unreadable
+    ::testing::internal::CaptureStderr();
+    for (int k = 0; k < 6; ++k) run(rotation, localTime(2026, 6, 1, 13, 0, k), true);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(recordings(dir).size(), 9u) << "an unreadable index removes nothing";
 }
