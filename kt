@@ -187,7 +187,8 @@ test)
     tests/package/arm64.sh "$(package package-arm64)"
     package_win64 >/dev/null
     need_packages "${WIN64_TEST_PACKAGES[@]}"
-    KT_JOBS=$(jobs) tests/windows/all.sh build/package-win64 build/dev/app/kiv-tesmarok
+    KT_JOBS=$(jobs) tests/windows/all.sh build/package-win64 build/dev/app/kiv-tesmarok \
+        build/dev/server/kiv-tesmarok-server
     web_tools
     web_build
     web_driver
