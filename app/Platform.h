@@ -106,11 +106,6 @@ bool heldByAnother(const std::filesystem::path& path);
 // The calendar time `t` in the local time zone.
 std::tm localTime(std::time_t t);
 
-// The program started again in this process with `arguments` (the first is its name);
-// returns only when that failed, with the reason. (Windows, which cannot, starts it anew
-// and ends this process with its status.)
-std::string restartProgram(const std::vector<std::string>& arguments);
-
 // Standard output and error of a program started from a console: on Windows, where the
 // program is a windowed one that opens no console of its own, they go to the console it
 // was started from, when they are not redirected; elsewhere there is nothing to do.

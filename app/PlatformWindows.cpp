@@ -151,23 +151,6 @@ std::error_code replaceWith(const std::filesystem::path& target,
     return lastError();
 }
 
-// Quotes one argument of a command line as the C runtime's parser reads it back.
-std::wstring quoted(const std::wstring& argument) {
-    std::wstring text = L"\"";
-    size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        text.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        text += c;
-    }
-    text.append(backslashes * 2, L'\\');
-    return text + L"\"";
-}
-
 } // namespace
 
 // Opened (a directory too, so that it is told apart) and then looked at: only a file on
@@ -273,29 +256,6 @@ std::tm localTime(std::time_t t) {
     std::tm local{};
     localtime_s(&local, &t);
     return local;
-}
-
-// Windows has no exec: the same program file is started with the arguments (its own
-// name first, as the command line has it), and this process waits for it and ends with
-// its status, so that whoever started the first sees the last one's.
-std::string restartProgram(const std::vector<std::string>& arguments) {
-    std::array<wchar_t, 32768> program{};
-    if (GetModuleFileNameW(nullptr, program.data(), program.size()) == 0)
-        return reasonOf(lastError());
-    std::wstring line = quoted(program.data());
-    for (size_t i = 1; i < arguments.size(); ++i)
-        line += L" " + quoted(pathFromUtf8(arguments[i]).native());
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(program.data(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &start, &started))
-        return reasonOf(lastError());
-    CloseHandle(started.hThread);
-    WaitForSingleObject(started.hProcess, INFINITE);
-    DWORD status = 1;
-    GetExitCodeProcess(started.hProcess, &status);
-    std::exit(static_cast<int>(status));
 }
 
 int64_t currentProcess() { return GetCurrentProcessId(); }
