@@ -58,8 +58,7 @@ size_is() {
 }
 # Clicks (h, v) until the program has ended (a click can reach a busy game too early).
 click_until_ended() {
-    local tries
-    for tries in 1 2 3 4 5 6; do
+    for _ in 1 2 3 4 5 6; do
         click_at "$1" "$2"
         await 10 ended && return 0
     done
@@ -94,7 +93,7 @@ click_until_ended 456 329 || fail "Quit did not end the program" # Quit
 program_ends_within 30 || fail "the program ended with status $status"
 
 [ -z "$score_server" ] || grep -q '\.ktreplay: world table: score 0 (, wave 1) is number 1$' "$work/run.out" ||
-    fail "the run was not ranked by the score server: $(cat "$work/run.out" | grep -v '^screenshot')"
+    fail "the run was not ranked by the score server: $(grep -v '^screenshot' "$work/run.out")"
 [ "$(stat -c %s "$data/KTscores" 2>/dev/null)" = 260 ] || fail "no score file of 260 bytes in $data"
 grep -q '^SpeakerVolume=' "$data/Preferences" 2>/dev/null || fail "no Preferences in $data"
 recording=$(find "$data/Replays" -name '*.ktreplay' | head -1)
