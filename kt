@@ -205,15 +205,16 @@ stage_package() {
     arm64=$(package package-arm64)
     tests/package/arm64.sh "$arm64"
 }
-# The page in Chromium.
-# The Windows zip and installer under Wine; the Linux program of the dev stage replays
-# what the Windows one recorded.
+# The Windows zip and installer under Wine; the Linux program and score server of the
+# dev stage replay and rank what the Windows one recorded.
 need_windows() { need_dev; need_packages "${WIN64_PACKAGES[@]}" "${WIN64_TEST_PACKAGES[@]}"; }
 stage_windows() {
     package_win64 >/dev/null
     build dev >/dev/null
-    KT_JOBS=$(jobs) tests/windows/all.sh build/package-win64 build/dev/app/kiv-tesmarok
+    KT_JOBS=$(jobs) tests/windows/all.sh build/package-win64 build/dev/app/kiv-tesmarok \
+        build/dev/server/kiv-tesmarok-server
 }
+# The page in Chromium.
 need_web() {
     need_packages "${BUILD_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}" python3 python3-pil
     web_tools

@@ -31,6 +31,13 @@ while(KT_WINDOWS_LICENCES)
     list(APPEND KT_STAGED ${source})
 endwhile()
 
+# The date the zip gives its files, which the packages are made again for.
+set(KT_WINDOWS_DATE ${CMAKE_BINARY_DIR}/windows/source-date)
+add_custom_target(kt_windows_date
+    COMMAND ${CMAKE_COMMAND} -DOUT=${KT_WINDOWS_DATE} -P ${KT_WINDOWS_PACKAGING}/BuildDate.cmake
+    BYPRODUCTS ${KT_WINDOWS_DATE}
+    VERBATIM)
+
 add_custom_command(
     OUTPUT ${KT_WINDOWS_ZIP} ${KT_WINDOWS_SETUP}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${KT_WINDOWS_STAGE}
@@ -42,7 +49,7 @@ add_custom_command(
     COMMAND makensis -V2 -INPUTCHARSET UTF8 -DKT_VERSION=${PROJECT_VERSION} -DKT_STAGE=${KT_WINDOWS_STAGE}
             -DKT_ICO=${CMAKE_BINARY_DIR}/icons/kiv-tesmarok.ico -DKT_OUTPUT=${KT_WINDOWS_SETUP}
             ${KT_WINDOWS_PACKAGING}/installer.nsi
-    DEPENDS kiv-tesmarok ${CMAKE_BINARY_DIR}/windows/README.txt ${KT_STAGED}
+    DEPENDS kiv-tesmarok kt_windows_date ${KT_WINDOWS_DATE} ${CMAKE_BINARY_DIR}/windows/README.txt ${KT_STAGED}
             ${KT_WINDOWS_PACKAGING}/installer.nsi ${KT_WINDOWS_PACKAGING}/zip.py
             ${CMAKE_BINARY_DIR}/icons/kiv-tesmarok.ico
     COMMENT "Packing ${KT_WINDOWS_NAME}.zip and ${KT_WINDOWS_NAME}-setup.exe"

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# desktop.sh BUILD LINUX_PROGRAM — the Windows program's desktop under Wine on Xvfb, as a
-# player uses it: the window opens at twice the game's size, a click leaves the notice,
-# "1 Player" starts a wave, F12 writes screenshots, End Game and Quit end the run with
-# status 0, leaving KTscores, Preferences and the run's recording in the Wine user's
-# %APPDATA%\Kiv Tesmarok (a user named "Zoë李"); that recording replays on Linux
+# desktop.sh BUILD LINUX_PROGRAM [SCORE_SERVER] — the Windows program's desktop under Wine
+# on Xvfb, as a player uses it: the window opens at twice the game's size, a click leaves
+# the notice, "1 Player" starts a wave, F12 writes screenshots, End Game and Quit end the
+# run with status 0, leaving KTscores, Preferences and the run's recording in the Wine
+# user's %APPDATA%\Kiv Tesmarok (a user named "Zoë李"); that recording replays on Linux
 # (LINUX_PROGRAM) and under Wine to the same closing line and pictures, and its F12
-# marks are the screenshots the Windows program wrote.
+# marks are the screenshots the Windows program wrote. With the Linux score server
+# (SCORE_SERVER, on a port of its own choosing), the run is sent at the quit and ranked.
 set -euo pipefail
 source "$(dirname "$0")/wine.sh" "$1"
 linux_program=$(realpath "$2")
+score_server=${3:+$(realpath "$3")}
 source "$source_dir/tests/tools/needs.sh"
 needs Xvfb xauth xdotool python3:PIL python3:numpy
 source "$source_dir/tests/tools/desktop.sh"
 work=$(mktemp -d)
-trap 'desktop_stop; wine_stop; rm -rf "$work"' EXIT
+server_pid=""
+trap '[ -z "$server_pid" ] || kill "$server_pid"; desktop_stop; wine_stop; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "windows desktop: $*" >&2; failures=$((failures + 1)); }
 fatal() { echo "windows desktop: $*" >&2; exit 1; }
@@ -55,8 +58,7 @@ size_is() {
 }
 # Clicks (h, v) until the program has ended (a click can reach a busy game too early).
 click_until_ended() {
-    local tries
-    for tries in 1 2 3 4 5 6; do
+    for _ in 1 2 3 4 5 6; do
         click_at "$1" "$2"
         await 10 ended && return 0
     done
@@ -69,7 +71,15 @@ rm -rf "$data"
 x_start "$work" || fatal "$desktop_error"
 wine_stop # the one --version started without a display
 export KT_PROGRAM=$windows_program SDL_AUDIODRIVER=dummy
-program_start "$work/run" || fatal "$desktop_error"
+sending=()
+if [ -n "$score_server" ]; then
+    "$score_server" --port 0 --data "$work/server" >"$work/server.out" 2>&1 &
+    server_pid=$!
+    await 30 grep -q '^kiv-tesmarok-server: listening on http://' "$work/server.out" ||
+        fatal "the score server did not start: $(cat "$work/server.out")"
+    sending=(--score-server "$(sed -n 's|^kiv-tesmarok-server: listening on \(http://[^ ]*\)/$|\1|p' "$work/server.out")")
+fi
+program_start "$work/run" -- "${sending[@]}" || fatal "$desktop_error"
 await 30 size_is 1024x684 || fail "the window is not 1024 x 684"
 click_away 256 150 shows_notice || fatal "the notice did not go at a click"
 await 30 buttons_on || fail "no buttons after the notice"
@@ -82,6 +92,8 @@ await 60 buttons_on || fail "no buttons after the game ended"
 click_until_ended 456 329 || fail "Quit did not end the program" # Quit
 program_ends_within 30 || fail "the program ended with status $status"
 
+[ -z "$score_server" ] || grep -q '\.ktreplay: world table: score 0 (, wave 1) is number 1$' "$work/run.out" ||
+    fail "the run was not ranked by the score server: $(grep -v '^screenshot' "$work/run.out")"
 [ "$(stat -c %s "$data/KTscores" 2>/dev/null)" = 260 ] || fail "no score file of 260 bytes in $data"
 grep -q '^SpeakerVolume=' "$data/Preferences" 2>/dev/null || fail "no Preferences in $data"
 recording=$(find "$data/Replays" -name '*.ktreplay' | head -1)

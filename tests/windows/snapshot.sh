@@ -12,7 +12,7 @@ failures=0
 fail() { echo "windows snapshot: $*" >&2; failures=$((failures + 1)); }
 
 [ "$(wine_program --version)" = "kiv-tesmarok $version" ] || fail "--version said $(wine_program --version)"
-wine_program --help | grep -q -- '--snapshot DIR' || fail "--help does not list --snapshot"
+grep -q -- '^  --snapshot ' <<<"$(wine_program --help)" || fail "--help does not list --snapshot"
 
 wine_program --snapshot "$work/golden" || fail "--snapshot: exit status $?"
 for golden in "$source_dir"/tests/golden/*.png; do
