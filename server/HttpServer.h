@@ -59,8 +59,11 @@ public:
         size_t bodyBytes = 1 << 20;
     };
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
+    // Asked with a POST's head alone (no body yet): an answer refuses it there, before its
+    // body is read.
+    using HeadCheck = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
 
-    HttpServer(Limits limits, Handler handler);
+    HttpServer(Limits limits, Handler handler, HeadCheck headCheck = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
