@@ -13,7 +13,8 @@
 // with chunking (400), a POST with neither (411), a body over bodyBytes (413) or not
 // whole within bodySeconds of its head (408), more than perAddress connections from one
 // address or `connections` in all (not accepted). A connection idle for idleSeconds, kept
-// alive or not, is closed. Every answer is logged in one line (Log.h).
+// alive or not, is closed. A POST may also be refused from its head alone (HeadCheck),
+// its body never read. Every answer is logged in one line (Log.h).
 #pragma once
 
 #include <cstdint>
