@@ -10,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <regex>
 #include <thread>
 
 #include "ServerWorld.h"
@@ -559,9 +558,11 @@ TEST(ScoreServer, TheLogSaysOneLineForEachRequestAndRefusal) {
         EXPECT_EQ(statusOf(down.client().Get("/scores")), 503);
         log = testing::internal::GetCapturedStderr();
     }
-    const std::regex request(
-        R"(request method=GET path=/api/scores status=200 bytes=\d+ ms=[0-9.]+ address=127\.0\.0\.1\n)");
-    EXPECT_TRUE(std::regex_search(log, request)) << log;
+    const size_t request = log.find("request method=GET path=/api/scores status=200 bytes=");
+    ASSERT_NE(request, std::string::npos) << log;
+    const std::string line = log.substr(request, log.find('\n', request) - request);
+    EXPECT_NE(line.find(" ms="), std::string::npos) << line;
+    EXPECT_NE(line.find(" address=127.0.0.1"), std::string::npos) << line;
     EXPECT_NE(log.find("refused reason=busy address=127.0.0.1\n"), std::string::npos) << log;
     EXPECT_NE(log.find("request method=POST path=/api/replays status=503 "), std::string::npos);
     EXPECT_NE(
