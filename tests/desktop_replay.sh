@@ -92,7 +92,7 @@ left=$(cd "$replays" && ls | grep '\.ktreplay$' | tr '\n' ' ')
 for game in $games; do
     case " $left " in *" $game "*) ;; *) fail "a run without a game removed $game" ;; esac
 done
-[ "$(echo $left | wc -w)" = 6 ] || fail "after a run without a game Replays/ holds $left"
+[ "$(wc -w <<<"$left")" = 6 ] || fail "after a run without a game Replays/ holds $left"
 
 # --- No data directory: said once, in the title too, and nothing lands elsewhere -------
 mkdir -p "$work/nodata" && touch "$work/nodata/file"
