@@ -104,6 +104,7 @@ std::optional<std::string> percentDecoded(const std::string& text) {
 struct HttpServer::Impl {
     Limits limits;
     Handler handler;
+    HeadCheck headCheck;
     int listening = -1;
     MHD_Daemon* daemon = nullptr;
 
@@ -240,6 +241,11 @@ struct HttpServer::Impl {
             setDeadline(c, after(limits.bodySeconds));
             if (auto refused = checkHead(*e)) return answer(c, *e, *refused);
             if (e->request.method != "POST") return answer(c, *e, handler(e->request));
+            if (headCheck)
+                if (auto early = headCheck(e->request)) {
+                    early->headers.emplace_back("Connection", "close"); // its body is not read
+                    return answer(c, *e, *early);
+                }
             return MHD_YES;
         }
         if (*size > 0) {
@@ -300,9 +306,11 @@ struct HttpServer::Impl {
     }
 };
 
-HttpServer::HttpServer(Limits limits, Handler handler) : impl_(std::make_unique<Impl>()) {
+HttpServer::HttpServer(Limits limits, Handler handler, HeadCheck headCheck)
+    : impl_(std::make_unique<Impl>()) {
     impl_->limits = limits;
     impl_->handler = std::move(handler);
+    impl_->headCheck = std::move(headCheck);
 }
 
 HttpServer::~HttpServer() {

@@ -13,7 +13,8 @@
 // with chunking (400), a POST with neither (411), a body over bodyBytes (413) or not
 // whole within bodySeconds of its head (408), more than perAddress connections from one
 // address or `connections` in all (not accepted). A connection idle for idleSeconds, kept
-// alive or not, is closed. Every answer is logged in one line (Log.h).
+// alive or not, is closed. A POST may also be refused from its head alone (HeadCheck),
+// its body never read. Every answer is logged in one line (Log.h).
 #pragma once
 
 #include <cstdint>
@@ -59,8 +60,11 @@ public:
         size_t bodyBytes = 1 << 20;
     };
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
+    // Asked with a POST's head alone (no body yet): an answer refuses it there, before its
+    // body is read.
+    using HeadCheck = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
 
-    HttpServer(Limits limits, Handler handler);
+    HttpServer(Limits limits, Handler handler, HeadCheck headCheck = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

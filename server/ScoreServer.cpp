@@ -116,7 +116,9 @@ const char* typeOf(const std::filesystem::path& file) {
 ScoreServer::ScoreServer(Options options, Store& store, const Verifier& verifier)
     : options_(std::move(options)), store_(store), verifier_(verifier),
       posts_(options_.postsPerMinute),
-      http_(options_.http, [this](const HttpRequest& r) { return handle(r); }) {}
+      http_(
+          options_.http, [this](const HttpRequest& r) { return handle(r); },
+          [this](const HttpRequest& r) { return flooding(r); }) {}
 
 ScoreServer::~ScoreServer() { stop(); }
 
@@ -172,6 +174,16 @@ HttpResponse ScoreServer::handle(const HttpRequest& r) {
     return file(r.path);
 }
 
+// A submission past its address's count for the minute is refused from its head alone.
+std::optional<HttpResponse> ScoreServer::flooding(const HttpRequest& request) {
+    if (request.path != "/api/replays") return std::nullopt;
+    const std::string address = limitKey(addressOf(request));
+    const auto wait = posts_.take(address, RateLimit::Clock::now());
+    if (!wait) return std::nullopt;
+    Log::write(Log::warning, "refused", {{"reason", "flood"}, {"address", address}});
+    return refuse(429, "rate", "too many submissions from one address", *wait);
+}
+
 HttpResponse ScoreServer::submit(const HttpRequest& request) {
     const std::optional<std::string> sent = request.parameter("name");
     if (sent && sent->empty()) return refuse(400, "name", "an empty name");
@@ -181,10 +193,6 @@ HttpResponse ScoreServer::submit(const HttpRequest& request) {
         if (!name) return refuse(422, "name", "the name sent is not one the game takes");
     }
     const std::string address = limitKey(addressOf(request));
-    if (auto wait = posts_.take(address, RateLimit::Clock::now())) {
-        Log::write(Log::warning, "refused", {{"reason", "flood"}, {"address", address}});
-        return refuse(429, "rate", "too many submissions from one address", *wait);
-    }
     const std::string sha = sha256(request.body);
     try {
         if (auto known = store_.entriesOf(sha)) return json(200, Pages::submitted(sha, *known));

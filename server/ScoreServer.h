@@ -58,6 +58,7 @@ public:
 
 private:
     HttpResponse handle(const HttpRequest& request);
+    std::optional<HttpResponse> flooding(const HttpRequest& request);
     HttpResponse submit(const HttpRequest& request);
     HttpResponse poll(const std::string& sha);
     HttpResponse scores(const HttpRequest& request);

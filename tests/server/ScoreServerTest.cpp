@@ -541,3 +541,32 @@ TEST(ScoreServer, ConnectionCloseIsHonoured) {
     EXPECT_EQ(n, 0); // closed by the server, not timed out
     EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
 }
+
+// The operator's log: one line for each request with its method, path, status, bytes,
+// time and address, one for each refusal, and the database's own words in one line.
+TEST(ScoreServer, TheLogSaysOneLineForEachRequestAndRefusal) {
+    BrokenStore broken;
+    ScoreServer::Options o;
+    o.line.perAddress = 0;
+    std::string log;
+    {
+        testing::internal::CaptureStderr();
+        Running s(o);
+        EXPECT_EQ(statusOf(s.client().Get("/api/scores")), 200);
+        EXPECT_EQ(statusOf(s.post({1, 2, 3}, "x")), 503);
+        Running down({}, KT_SERVER_PROGRAM, &broken);
+        EXPECT_EQ(statusOf(down.client().Get("/scores")), 503);
+        log = testing::internal::GetCapturedStderr();
+    }
+    const size_t request = log.find("request method=GET path=/api/scores status=200 bytes=");
+    ASSERT_NE(request, std::string::npos) << log;
+    const std::string line = log.substr(request, log.find('\n', request) - request);
+    EXPECT_NE(line.find(" ms="), std::string::npos) << line;
+    EXPECT_NE(line.find(" address=127.0.0.1"), std::string::npos) << line;
+    EXPECT_NE(log.find("refused reason=busy address=127.0.0.1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("request method=POST path=/api/replays status=503 "), std::string::npos);
+    EXPECT_NE(
+        log.find("database detail=\"sqlite: COMMIT: database or disk is full /var/secret\"\n"),
+        std::string::npos)
+        << log;
+}

@@ -6,8 +6,8 @@
                               or pg_dump), restored after more games: the table as it
                               was, and a server that goes on
   e2e.py scale SERVER PGURL   three servers, one PostgreSQL and its one line of
-                              submissions, which restarts under load (RESTART names a
-                              command that restarts it)
+                              submissions (only one server verifies), which restarts
+                              under load (RESTART names a command that restarts it)
 
 Distinct recordings of one real game are made by changing the header's start time,
 which is for people, not the game (tests/tools/recording.py): the server verifies each,
@@ -117,7 +117,11 @@ def kill_test(server):
 
 
 def scale_test(server, address, restart):
-    servers = [start(server, "--db", address, "--data", tempfile.mkdtemp()) for _ in range(3)]
+    # Only the first verifies: what the other two take in, its verifiers take from the
+    # line they share.
+    servers = [start(server, "--db", address, "--data", tempfile.mkdtemp(),
+                     "--workers", "2" if k == 0 else "0")
+               for k in range(3)]
     ports = [port for _, port in servers]
     try:
         answers = {}
