@@ -1,13 +1,9 @@
 // AppDelegate.cpp — start-up, the main loop and the keyboard commands.
 #include "app/AppDelegate.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -315,9 +311,8 @@ void AppDelegate::replayFrom(double seconds) {
     preferences.flush();
     SDL_Quit();
     std::fflush(nullptr);
-    const char* args[] = {"kiv-tesmarok", "--replay", file.c_str(), "--from", from, nullptr};
-    execv("/proc/self/exe", const_cast<char* const*>(args));
-    std::fprintf(stderr, "kiv-tesmarok: cannot start the replay again: %s\n", std::strerror(errno));
+    const std::string whyNot = restartProgram({"kiv-tesmarok", "--replay", file, "--from", from});
+    std::fprintf(stderr, "kiv-tesmarok: cannot start the replay again: %s\n", whyNot.c_str());
     std::_Exit(1);
 }
 

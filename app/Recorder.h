@@ -17,11 +17,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "replay/RecordingHost.h"
@@ -56,12 +56,12 @@ public:
 private:
     void take(RecordingHost::Chunk chunk); // from the game thread
     void write();                          // the writer thread
-    // Writes the bytes and flushes them; on the first failure, the notice and no more.
+    // Writes the bytes; on the first failure, the notice and no more.
     void put(const std::vector<uint8_t>& bytes);
-    void refused(); // the notice, once
+    void refused(std::error_code error); // the notice, once
 
     const std::filesystem::path file_;
-    std::FILE* out_ = nullptr;
+    int out_ = -1;               // the open file, -1 once closed or when none could be made
     Replay::BlockWriter blocks_; // the writer thread's
     std::shared_ptr<RecordingHost> host_;
 

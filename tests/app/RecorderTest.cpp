@@ -7,9 +7,10 @@
 #include <chrono>
 #include <thread>
 
-#include "TempDirectory.h"
 #include "app/Recorder.h"
 #include "headless/ScriptHost.h"
+#include "support/TempDirectory.h"
+#include "support/WholeFile.h"
 
 // --record never truncates a file that is there unless told to (--overwrite).
 TEST(Recorder, TheRecordFileMustBeNewUnlessItMayBeReplaced) {
@@ -32,7 +33,7 @@ TEST(Recorder, TheRecordFileMustBeNewUnlessItMayBeReplaced) {
         const int descriptor = Recorder::openForRecord(c.file, c.replace);
         EXPECT_EQ(descriptor >= 0, c.opens);
         if (descriptor >= 0) ::close(descriptor);
-        EXPECT_EQ(TempDirectory::read(c.file), c.after);
+        EXPECT_EQ(wholeFile(c.file), c.after);
     }
 }
 

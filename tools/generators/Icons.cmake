@@ -1,7 +1,7 @@
 # Icons.cmake — IconGen draws the program's icon (host/AppIcon) at the desktop's
 # sizes into <build>/icons/<size>.png, and the scalable one into <build>/icons/icon.svg.
 # It needs the PNG writer (kt_png), so the web build, which leaves that out, does
-# not use it (Tools.cmake is shared with it).
+# not use it (Generators.cmake is shared with it).
 
 add_executable(kt_icongen ${CMAKE_CURRENT_LIST_DIR}/IconGen.cpp)
 target_link_libraries(kt_icongen PRIVATE kt_appicon kt_png kt_warnings)
