@@ -27,6 +27,9 @@ EM_JS(int, storageWrite, (const char* key, const uint8_t* from, int length),
 EM_ASYNC_JS(void, lockStorage, (), { await Module.storageLock(); });
 EM_JS(void, unlockStorage, (), { Module.storageUnlock(); });
 
+// The volume slider follows what the game stored (controls.js).
+EM_JS(void, volumeStored, (int volume), { Module.volumeStored(volume); });
+
 // The page's own words replace the picture.
 EM_JS(void, announceEnd, (), { Module.gameEnded(); });
 
@@ -43,6 +46,8 @@ EM_JS(void, pageSleep, (unsigned milliseconds), {
 } // namespace
 
 bool WebHost::takeAlert() { return std::exchange(alertRequested, false); }
+
+bool WebHost::alertWaiting() const { return alertRequested; }
 
 // performance.now() less the time the page was away: monotonic, in milliseconds. The
 // game goes on from the tick it left, as if the page had never gone.
@@ -74,6 +79,7 @@ int64_t WebHost::soundVolume() {
 void WebHost::setSoundVolume(int64_t volume) {
     const std::string text = std::to_string(SpeakerVolume::toStore(volume));
     writeStored(SpeakerVolume::name, std::vector<uint8_t>(text.begin(), text.end()));
+    volumeStored(static_cast<int>(SpeakerVolume::toStore(volume)));
 }
 
 std::optional<std::vector<uint8_t>> WebHost::readFile(const std::string& name) {

@@ -21,6 +21,7 @@
 #include "replay/Replay.h"
 #include "sound/FTSound.h"
 #include "toolbox/Toolbox.h"
+#include "web/PageQuestions.h"
 #include "web/WebHost.h"
 #include "web/WebKeys.h"
 #include "web/WebReplay.h"
@@ -50,6 +51,9 @@ uint32_t* expand(const Screen::Bits& picture) {
 
 EM_JS(void, showPicture, (const uint32_t* pixels, int top, int bottom),
       { Module.showPicture(pixels, top, bottom); });
+// Once a tick, whether the synthesizer sounds or a beep waits: the page lets its audio
+// output sleep through silence and wakes it for the next sound (sound.js).
+EM_JS(void, soundHeard, (int sounding), { Module.soundHeard(sounding); });
 
 // The rows [top, bottom) in which two pictures differ; empty when they are the same.
 std::pair<int, int> changedRows(const Screen::Bits& a, const Screen::Bits& b) {
@@ -64,11 +68,12 @@ std::pair<int, int> changedRows(const Screen::Bits& a, const Screen::Bits& b) {
     return {static_cast<int>(top), static_cast<int>(bottom)};
 }
 
-// Once a tick: the cross-hair moved by what aims it, then the picture, cursor included,
-// when it differs from the one shown. Driven by the game's own waits, so an unchanged
-// screen costs the page no frame callbacks; only the rows that changed are put on the
+// Once a tick: whether there is sound, the cross-hair moved by what aims it, then the picture,
+// cursor included, when it differs from the one shown. Driven by the game's own waits, so an
+// unchanged screen costs the page no frame callbacks; only the rows that changed are put on the
 // canvas.
 void present() {
+    soundHeard(sound->playing() || host->alertWaiting() ? 1 : 0);
     if (aiming->step()) mouseInside = true; // the cross-hair moved by keys or a stick is drawn
     const InputHost::CursorState cursor = host->cursorState();
     if (!composer.due(cursor)) return;
@@ -185,5 +190,6 @@ int main() {
     host->onTick(present);
     static Game game(toolbox);
     WebReplay::closingFiguresOf(game);
+    PageQuestions::about(toolbox, game);
     game.run();
 }
