@@ -8,21 +8,14 @@
 
 #include "app/Platform.h"
 
-Recorder::Recorder(std::filesystem::path file, int descriptor, std::shared_ptr<MacHost> inner,
-                   const Screen& screen, RecordingHost::Pointer pointer)
+Recorder::Recorder(std::filesystem::path file, int descriptor)
     : file_(std::move(file)), out_(descriptor) {
-    if (out_ >= 0) {
-        Replay::Facts facts;
-        facts.startedAt = std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
-        put(Replay::header(facts));
-    }
-    host_ = std::make_shared<RecordingHost>(
-        std::move(inner), screen, [this](RecordingHost::Chunk c) { take(std::move(c)); },
-        std::move(pointer));
     writer_ = std::thread([this] { write(); });
 }
+
+// Called before the game's first host call, so before any hand-off: the header comes
+// first in the file.
+void Recorder::begin(const std::vector<uint8_t>& header) { put(header); }
 
 int Recorder::openForRecord(const std::filesystem::path& file, bool replace) {
     std::error_code ignored; // a directory that cannot be made shows in the open
@@ -49,8 +42,7 @@ void Recorder::take(RecordingHost::Chunk chunk) {
     wake_.notify_one();
 }
 
-void Recorder::finish() {
-    host_->requestEnd();
+void Recorder::closeAfterLast() {
     {
         std::unique_lock<std::mutex> guard(lock_);
         // The game thread calls its host many times a tick; one that does not within a

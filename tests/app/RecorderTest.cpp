@@ -44,9 +44,11 @@ TEST(Recorder, TheFileReadsWhileTheRunGoesOnAndTheShotComesWithItsMark) {
     auto inner = std::make_shared<ScriptHost>();
     Screen screen;
     screen.draw([](Screen::Bits& b) { b[100] = 0xA5; });
-    Recorder recorder(file, Recorder::openForRecord(file, false), inner, screen,
-                      [&inner] { return inner->mouse().where; });
-    RecordingHost& host = *recorder.host();
+    Recorder recorder(file, Recorder::openForRecord(file, false));
+    recorder.begin(Replay::header(Replay::Facts{}));
+    RecordingHost host(
+        inner, screen, [&recorder](RecordingHost::Chunk c) { recorder.take(std::move(c)); },
+        [&inner] { return inner->mouse().where; });
 
     std::optional<Screen::Bits> delivered;
     std::atomic<bool> done{false};
