@@ -105,7 +105,7 @@ function gameButtonTwins(group) {
   for (const title of ["Setup", "1 Player", "2 Player", "End Game"]) {
     controlButton(group, title, `The game's ${title} button`, () => {
       if (!runtimeInitialized || ended) return;
-      const at = _kt_button(title);
+      const at = withTexts([title], (text) => _kt_button(text));
       if (at < 0) return; // not there, or inactive now
       _kt_pointer(1, at % 1024, Math.floor(at / 1024));
       _kt_pointer(2, at % 1024, Math.floor(at / 1024));

@@ -125,20 +125,22 @@ function keyDown(event) {
   if (gameKey(event.key, event.code)) event.preventDefault();
 }
 
-// Not ccall: while the game sleeps, ccall waits for it to wake and answers a promise.
-function gameKey(key, code) {
-  const text = (s) => {
+// Calls an export of the game's with a text, in the game's memory for the call only. Not
+// ccall: while the game sleeps, ccall waits for it to wake and answers a promise.
+function withTexts(texts, call) {
+  const at = texts.map((s) => {
     const size = s.length * 4 + 1;
-    const at = _malloc(size);
-    stringToUTF8(s, at, size);
-    return at;
-  };
-  const keyText = text(key);
-  const codeText = text(code);
-  const taken = _kt_key(keyText, codeText);
-  _free(keyText);
-  _free(codeText);
-  return taken !== 0;
+    const place = _malloc(size);
+    stringToUTF8(s, place, size);
+    return place;
+  });
+  const answer = call(...at);
+  at.forEach((place) => _free(place));
+  return answer;
+}
+
+function gameKey(key, code) {
+  return withTexts([key, code], (keyText, codeText) => _kt_key(keyText, codeText)) !== 0;
 }
 
 function listen() {
@@ -231,7 +233,7 @@ Module.storageUnlock = () => {
 Module.gameEnded = () => {
   ended = true;
   stopSound();
-  document.getElementById("stage").hidden = true;
+  canvas.hidden = true;
   endControls();
   const notice = Module.ktPlayback ? "watched" : "ended";
   if (Module.ktPlayback) document.getElementById("watched-text").textContent = Module.ktRecording.endWords();

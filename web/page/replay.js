@@ -152,20 +152,29 @@ Module.ktRecording = (() => {
     if (window.ktWorldScores) window.ktWorldScores.offer(bytes);
   }
 
-  // One block more: stored on its own; the run marked once it counts.
+  // One block more: stored on its own, in a transaction of its own.
   function store(block) {
     then(async () => {
-      const counts = !run.counts && _kt_run_counts() === 1;
       const number = blocks++;
-      await transaction("readwrite", (runs, blockStore) => {
-        blockStore.put(block, [run.id, number]);
-        if (counts) runs.put(Object.assign({}, run, { counts: true }));
-      });
-      if (!counts) return;
+      await transaction("readwrite", (runs, blockStore) => { blockStore.put(block, [run.id, number]); });
+    });
+    markIfCounts();
+  }
+
+  // The run marked once the game says it counts (and the oldest counting runs beyond
+  // those kept removed): at each save, and when the page is hidden.
+  function markIfCounts() {
+    then(async () => {
+      if (run.counts || _kt_run_counts() !== 1) return;
+      await transaction("readwrite", (runs) => { runs.put(Object.assign({}, run, { counts: true })); });
       run.counts = true;
       await rotate();
     });
   }
+  document.addEventListener("visibilitychange", () => {
+    if (run && document.visibilityState === "hidden") markIfCounts();
+  });
+
   function append(block, size) {
     const copy = HEAPU8.slice(block, block + size);
     parts.push(copy);

@@ -67,11 +67,12 @@ describe("the page for keyboard users", { concurrency: true }, () => {
     await page.keyboard.press("ArrowLeft");
     await page.waitForFunction((v) => atob(localStorage.getItem("Kiv Tesmarok/SpeakerVolume") || "") === String(v),
                                volume - 1, { timeout: 5000 });
-    // Enter on the focused Watch… button opens its file chooser.
-    await tabTo(page, "watch");
-    const [chooser] = await Promise.all([page.waitForEvent("filechooser", { timeout: 5000 }),
-                                         page.keyboard.press("Enter")]);
-    assert.ok(chooser);
+    // Enter on the focused Pause button presses it: the wave stands still.
+    await page.keyboard.press("Shift+Tab");
+    await tabTo(page, "Pause");
+    await page.keyboard.press("Enter");
+    await frames(page, 10);
+    assert.ok(!(await goesOn(page)), "Enter on the Pause button did not pause the game");
     assert.deepEqual(errors, []);
   });
 

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { clickAt, differences, frames, goldenBits, mouseAway, noticePoint, onePlayerButton,
-         openGame, startBrowser, startProfileBrowser, waitForScreen, whiteIn } from "./support.mjs";
+         openGame, pagePoint, startBrowser, startProfileBrowser, waitForScreen, whiteIn } from "./support.mjs";
 
 let session;
 before(async () => { session = await startBrowser(); });
@@ -106,15 +106,15 @@ describe("the page around the game", { concurrency: true }, () => {
       { window: [1280, 720], ratio: 1.5 },
       { window: [800, 600], ratio: 1.75 },
       { window: [390, 844], ratio: 3, touch: true },  // a phone upright
-      { window: [844, 390], ratio: 3, touch: true },  // and on its side
+      { window: [844, 390], ratio: 3, touch: true, least: 2 },  // and on its side (844 x 303 inside)
       { window: [1920, 1080], ratio: 2.5 },
       { window: [1100, 800], ratio: 2 },
       { window: [400, 300], ratio: 1, fraction: true }, // too small for one pixel a pixel
-      // Landscape phones and short wide windows: the strip goes beside the picture.
-      { window: [917, 358], ratio: 2.625, touch: true, least: 2 },
-      { window: [844, 303], ratio: 3, touch: true, least: 2 },
+      // A landscape phone (917 x 358 inside the window) and wide windows a little short of
+      // room below the picture for two device pixels a game pixel: the strip goes beside.
+      { window: [917, 445], ratio: 2.625, touch: true, least: 2 },
       { window: [1280, 800], ratio: 1, least: 2 },
-      { window: [1366, 768], ratio: 1, least: 2 },
+      { window: [1366, 780], ratio: 1, least: 2 },
     ];
     for (const c of cases) {
       const what = `${c.window.join(" x ")} at ${c.ratio}`;
@@ -127,6 +127,20 @@ describe("the page around the game", { concurrency: true }, () => {
                      `${what}: the picture does not fill its room ${JSON.stringify(p)}`);
       await close();
     }
+  });
+
+  test("on a touch screen the game's own buttons have finger-sized twins in the strip", async () => {
+    const { page, close } = await pageAt(3, [844, 390], true);
+    const twin = page.locator("#controls button", { hasText: "1 Player" });
+    const box = await twin.boundingBox();
+    assert.ok(box.width >= 44 && box.height >= 44, `the twin is ${box.width} x ${box.height}`);
+    await page.locator("#controls button", { hasText: "Setup" }).waitFor({ state: "visible" });
+    await page.touchscreen.tap(...Object.values(await pagePoint(page, ...noticePoint)));
+    await waitForScreen(page, "the title", (bits) => whiteIn(bits, centreAmmo) === 0, 10);
+    await frames(page, 30); // the buttons are drawn
+    await twin.tap();
+    await waitForScreen(page, "the wave", (bits) => whiteIn(bits, centreAmmo) > 0, 20);
+    await close();
   });
 
   test("a change of the device-pixel ratio alone lays the picture out anew", async () => {
