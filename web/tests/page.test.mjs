@@ -250,6 +250,18 @@ describe("the page around the game", { concurrency: true }, () => {
     await clickAt(page, ...noticePoint);
     await clickAt(page, ...onePlayerButton);
     await waitForScreen(page, "a wave offline", (bits) => whiteIn(bits, centreAmmo) > 0, 20);
+    // The page by its own name too.
+    await page.goto(`${browser.url}index.html`);
+    await page.waitForFunction(() => window.ktTest && ktTest.draws > 0);
+    // A network that connects and never answers (a captive portal): the kept copy within
+    // a few seconds.
+    await browser.context.setOffline(false);
+    browser.server.removeAllListeners("request");
+    browser.server.on("request", () => {});
+    const started = Date.now();
+    await page.reload({ waitUntil: "commit", timeout: 30000 });
+    await page.waitForFunction(() => window.ktTest && ktTest.draws > 0, null, { timeout: 30000 });
+    assert.ok(Date.now() - started < 15000, `the game came after ${Date.now() - started} ms`);
     assert.deepEqual(errors, []);
     await browser.close();
   });
