@@ -57,15 +57,21 @@ double WebHost::now() { return pageClock() / 1000.0; }
 // nothing of the game's until it is back). The toolbox counts ticks of
 // 1/60 s from its first reading of the clock, made as it is built, just after us:
 // sleeping to just past the next tick wakes the game once a tick, not every 4 ms (the
-// browser's shortest repeated wait).
+// browser's shortest repeated wait). Once nothing has been shown or heard for a while
+// (a still screen waiting for the player), the game wakes a few times a second only, and
+// at once for the player's input (the page ends the wait): the ticks meanwhile run
+// together when it wakes, as after any stall, so the game's time is the same.
 void WebHost::idle() {
     const double elapsed = now() - startedAt;
     const int64_t tick = TickClock::ticksIn(elapsed);
     if (tick != lastTick && tickHook) {
         lastTick = tick;
-        tickHook();
+        if (tickHook()) lastBusy = elapsed;
     }
-    const double untilNext = TickClock::untilNextTick(elapsed);
+    constexpr double quietAfter = 0.5;  // seconds without a change before the game rests
+    constexpr double restingWait = 0.1; // seconds between its looks while it rests
+    const double untilNext =
+        elapsed - lastBusy > quietAfter ? restingWait : TickClock::untilNextTick(elapsed);
     pageSleep(static_cast<unsigned>(std::ceil(untilNext * 1000.0)) + 1);
 }
 

@@ -20,8 +20,8 @@ public:
     // Whether a beep waits for the audio callback (which may be asleep).
     bool alertWaiting() const;
     // Called at the first wait of every tick, before the game sleeps: the page's chance
-    // to show what the tick drew.
-    void onTick(std::function<void()> hook) { tickHook = std::move(hook); }
+    // to show what the tick drew; answers whether the tick showed or sounded anything.
+    void onTick(std::function<bool()> hook) { tickHook = std::move(hook); }
 
     double now() override;
     void idle() override;
@@ -48,6 +48,7 @@ private:
     FileMerge merge;
     const double startedAt = now(); // seconds
     int64_t lastTick = -1;          // the tick the hook last ran in
-    std::function<void()> tickHook;
+    double lastBusy = 0;            // seconds: when a tick last showed or sounded anything
+    std::function<bool()> tickHook;
     bool alertRequested = false;
 };

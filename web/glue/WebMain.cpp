@@ -71,17 +71,18 @@ std::pair<int, int> changedRows(const Screen::Bits& a, const Screen::Bits& b) {
     return {static_cast<int>(top), static_cast<int>(bottom)};
 }
 
-// Once a tick: the page hears whether there is sound, the run's count rule looks at the
-// cursor's pin, the cross-hair is moved by what aims it, then the picture, cursor
-// included, goes to the page when it differs from the one shown. Driven by the game's own
-// waits, so an unchanged screen costs the page no frame callbacks; only the rows that
-// changed are put on the canvas.
-void present() {
-    soundHeard(sound->playing() || host->alertWaiting() ? 1 : 0);
+// Once a tick (answering whether anything was shown or heard): the page hears whether there is
+// sound, the run's count rule looks at the cursor's pin, the cross-hair is moved by what aims it,
+// then the picture, cursor included, goes to the page when it differs from the one shown. Driven by
+// the game's own waits, so an unchanged screen costs the page no frame callbacks; only the rows
+// that changed are put on the canvas.
+bool present() {
+    const bool sounding = sound->playing() || host->alertWaiting();
+    soundHeard(sounding ? 1 : 0);
     if (run) run->watch();
     if (aiming->step()) mouseInside = true; // the cross-hair moved by keys or a stick is drawn
     const InputHost::CursorState cursor = host->cursorState();
-    if (!composer.due(cursor)) return;
+    if (!composer.due(cursor)) return sounding;
     const Screen::Bits& bits = composer.compose(mouseInside ? std::optional(cursor) : std::nullopt);
     const uint32_t* picture = expand(bits);
     const auto [top, bottom] =
@@ -89,6 +90,7 @@ void present() {
     shown = bits; // kept apart from the composer's, which a screenshot composes over in between
     shownOnce = true;
     if (top < bottom) showPicture(picture, top, bottom);
+    return true;
 }
 } // namespace
 

@@ -21,9 +21,10 @@ describe("the page's sound", { concurrency: true }, () => {
     await clickAt(page, ...onePlayerButton); // the last input: the wave's own sounds follow
     await audioIs(page, "running", 10);
     await audioIs(page, "suspended", 30);
-    // The missiles land with no click: their booms wake the output.
+    await page.evaluate(() => { ktTest.soundPeak = 0; });
+    // The missiles land with no click: their booms wake the output, and are heard.
     await audioIs(page, "running", 60);
-    assert.ok((await page.evaluate(() => ktTest.soundPeak)) > 0, "nothing was heard");
+    await page.waitForFunction(() => ktTest.soundPeak > 0.001, null, { timeout: 20000 });
     assert.deepEqual(errors, []);
   });
 
