@@ -107,8 +107,11 @@ test("the recording is stored block by block, and a storage that is full is said
   const [run] = (await keptRuns(page)).slice(-1);
   const puts = await page.evaluate(() => blockPuts);
   const stored = Buffer.from(run.base64, "base64").length;
-  assert.ok(puts.reduce((n, p) => n + p, 0) <= stored && Math.max(...puts) < stored / 2,
-            `each save stores one block, not the run so far: ${puts} of ${stored} bytes`);
+  // The puts so far add up to the run: each byte was stored once (a save of the run so far
+  // would store its start again and again).
+  const sums = puts.map((_, i) => puts.slice(0, i + 1).reduce((n, p) => n + p, 0));
+  assert.ok(puts.length >= 4 && sums.includes(stored),
+            `each save stores one block, not the run so far: ${puts} for ${stored} bytes`);
   await page.context().close();
 
   const refused = await openGame(session, { before: [watchPuts, true] });
