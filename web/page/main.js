@@ -147,7 +147,7 @@ function listen() {
   canvas.addEventListener("pointerdown", (event) => {
     if (event.button !== 0) return;
     event.preventDefault();
-    if (document.activeElement !== typing) canvas.focus();
+    if (document.activeElement !== typing) canvas.focus({ focusVisible: false });
     canvas.setPointerCapture(event.pointerId);
     startSound();
     // A tap moves the cross-hair to the finger first, then clicks there.
@@ -246,5 +246,5 @@ Module.onRuntimeInitialized = () => {
   listen();
   startLifecycle();
   startGamepads();
-  canvas.focus();
+  canvas.focus({ focusVisible: false });
 };
