@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# kt — one command for everything: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test | bench [--publish] | soak HOURS | package [--arch arm64] | format
+# kt — one command for everything: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test [STAGE...] | bench [--publish] | soak HOURS | package [--arch arm64|win64] | format
 # Installs what a fresh Debian or Ubuntu machine lacks (apt-get, as root or through sudo),
 # then configures and builds with the CMake presets. Does nothing slow when all is in place.
 set -euo pipefail
@@ -12,8 +12,8 @@ BUILD_PACKAGES=(cmake g++ make pkg-config zlib1g-dev libgtest-dev libgmock-dev l
 # The score server (server/); its tests start a PostgreSQL of their own.
 SERVER_PACKAGES=(libsqlite3-dev libpqxx-dev libssl-dev)
 SERVER_TEST_PACKAGES=(postgresql)
-TEST_PACKAGES=(clang-format pngcheck python3 python3-pil python3-numpy sox xvfb xauth xdotool
-               x11-utils wmctrl openbox)
+TEST_PACKAGES=(clang-format shellcheck pngcheck python3 python3-pil python3-numpy sox xvfb xauth
+               xdotool x11-utils wmctrl openbox)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 WEB_PACKAGES=(emscripten)
 # The page's tests and benchmark drive Debian's Chromium.
@@ -24,6 +24,13 @@ PACKAGE_TEST_PACKAGES=(desktop-file-utils appstream lintian man-db)
 # The arm64 package (./kt package --arch arm64) and its check under qemu.
 ARM64_PACKAGES=(crossbuild-essential-arm64 zlib1g-dev:arm64 libsdl2-dev:arm64
                 libcpp-httplib-dev:arm64 qemu-user-static)
+# The Windows zip and installer (./kt package --arch win64): mingw-w64 and its zlib, what
+# Debian's SDL2 source needs to build for it, NSIS, python3 (the icon and the zip) and
+# Wine, which runs the build's tools and the tests; libsdl2-dev and libcpp-httplib-dev name
+# the versions whose sources are built.
+WIN64_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libsdl2-dev
+                libcpp-httplib-dev dpkg-dev nsis python3 wine wine64)
+WIN64_TEST_PACKAGES=(xvfb xauth xdotool openbox python3-pil python3-numpy)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -61,16 +68,22 @@ need_packages() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
-# Emscripten, and node with npm (Debian's, unless a node is there already).
-web_tools() {
-    need_packages "${WEB_PACKAGES[@]}"
+# Node with npm (Debian's, unless a node is there already).
+web_node() {
     command -v node >/dev/null || need_packages nodejs
     command -v npm >/dev/null || need_packages npm
 }
 
+# Emscripten, and node with npm.
+web_tools() {
+    need_packages "${WEB_PACKAGES[@]}"
+    web_node
+}
+
 # The page's npm modules: pako, which the page's build embeds, axe-core for the tests'
-# accessibility audit, and playwright-core for its tests and benchmark, at its pinned version (1.61, the last that runs on the Node.js
-# 18 of Debian 12), which uses the system's Chromium and never downloads a browser. npm ci
+# accessibility audit, and playwright-core for its tests and benchmark, at its pinned
+# version (1.61, the last that runs on the Node.js 18 of Debian 12), which uses the
+# system's Chromium and never downloads a browser. npm ci
 # runs again whenever the lock file is newer than what it installed.
 web_modules() {
     [ web/node_modules/.package-lock.json -nt web/package-lock.json ] && return 0
@@ -78,17 +91,20 @@ web_modules() {
 }
 
 # build/web: the page and the files it loads (web/CMakeLists.txt lists them), nothing else.
-# Its icons are the desktop's, drawn by the native build's IconGen.
+# Its icons are the desktop's, drawn by the IconGen of an optimised native build: PRESET's
+# (release unless named; the tests take the package's when it is there, which draws the
+# same icons, so that the game is not compiled once more for them).
 web_build() {
+    local icons=${1:-release}
     need_packages "${BUILD_PACKAGES[@]}"
-    [ -f build/release/CMakeCache.txt ] || cmake --preset release >/dev/null
-    cmake --build --preset release --target kt_icons -j "$(jobs)" >/dev/null
+    [ -f "build/$icons/CMakeCache.txt" ] || cmake --preset "$icons" >/dev/null
+    cmake --build --preset "$icons" --target kt_icons -j "$(jobs)" >/dev/null
     web_modules
     # Emscripten's JavaScript tools load Debian's acorn, also under a node of another origin.
     export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
     [ -f build/web-cmake/CMakeCache.txt ] ||
         emcmake cmake -S web -B build/web-cmake -DKT_WEB_OUTPUT="$PWD/build/web" \
-            -DKT_WEB_ICONS="$PWD/build/release/icons" >/dev/null
+            -DKT_WEB_ICONS="$PWD/build/$icons/icons" >/dev/null
     cmake --build build/web-cmake -j "$(jobs)" >/dev/null
 }
 
@@ -124,9 +140,145 @@ package() { # preset
     sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' <<<"$log"
 }
 
+# The Windows zip and installer, cross-built (SDL2 and cpp-httplib from Debian's sources
+# once per build tree, build/package-win64); prints their paths.
+package_win64() {
+    need_packages "${WIN64_PACKAGES[@]}"
+    export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+    KT_JOBS=$(jobs) packaging/windows/sdl2.sh build/package-win64/sdl2
+    packaging/windows/httplib.sh build/package-win64/httplib
+    build package-win64 >/dev/null
+    local name
+    name=build/package-win64/kiv-tesmarok-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package-win64/CMakeCache.txt)-win64
+    echo "$name.zip" "$name-setup.exe"
+}
+
 build() { # preset
     [ -f "build/$1/CMakeCache.txt" ] || cmake --preset "$1" >/dev/null
     cmake --build --preset "$1" -j "$(jobs)"
+}
+
+# --- ./kt test [STAGE...] -----------------------------------------------------------------
+# Each stage is two functions: need_NAME installs what it needs (apt and npm, which never
+# run side by side), stage_NAME builds and runs its tests. Named stages run one after
+# another; no stage runs them all, side by side in two lanes (test_all), as CI does. A new
+# stage (a Windows cross build, say) is a need_ and a stage_ function, its name in
+# TEST_STAGES, and a place in the lane of test_all that has the time for it.
+TEST_STAGES=(dev asan tsan package windows web fuzz replays)
+
+known_stage() { [[ " ${TEST_STAGES[*]} " == *" $1 "* ]]; }
+test_usage() { echo "usage: ./kt test [STAGE...], a stage being one of: ${TEST_STAGES[*]}" >&2; }
+
+# dev and asan: the whole build and every test of CTest (tests/format.sh among them, whose
+# ESLint is the page's npm module).
+need_dev() {
+    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SERVER_PACKAGES[@]}" \
+        "${SERVER_TEST_PACKAGES[@]}"
+    web_node
+    web_modules
+}
+stage_dev() {
+    build dev
+    ctest --preset dev
+}
+need_asan() { need_dev; }
+stage_asan() {
+    build asan
+    ctest --preset asan
+}
+# tsan builds only the program and the desktop host's tests, and runs those.
+need_tsan() { need_dev; }
+stage_tsan() {
+    build tsan
+    ctest --preset tsan
+}
+# The Debian package, checked as installed, and the arm64 one under qemu.
+need_package() {
+    need_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${PACKAGE_TEST_PACKAGES[@]}"
+    arm64_architecture
+    need_packages cmake make pkg-config "${ARM64_PACKAGES[@]}"
+}
+stage_package() {
+    local deb arm64
+    deb=$(package package)
+    tests/package/check.sh "$deb" build/package
+    arm64=$(package package-arm64)
+    tests/package/arm64.sh "$arm64"
+}
+# The page in Chromium.
+# The Windows zip and installer under Wine; the Linux program of the dev stage replays
+# what the Windows one recorded.
+need_windows() { need_dev; need_packages "${WIN64_PACKAGES[@]}" "${WIN64_TEST_PACKAGES[@]}"; }
+stage_windows() {
+    package_win64 >/dev/null
+    build dev >/dev/null
+    KT_JOBS=$(jobs) tests/windows/all.sh build/package-win64 build/dev/app/kiv-tesmarok
+}
+need_web() {
+    need_packages "${BUILD_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}" python3 python3-pil
+    web_tools
+    web_modules
+}
+# The optimised build whose icons the tests' page takes (web_build).
+tests_icons() { if [ -f build/package/CMakeCache.txt ]; then echo package; else echo release; fi; }
+stage_web() {
+    web_build "$(tests_icons)"
+    node --test web/tests/
+}
+# The fuzz targets, each for a fixed 30 s.
+need_fuzz() { need_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"; }
+stage_fuzz() { fuzz/ci.sh 30; }
+# The kept replays from Clang and from WebAssembly under node, whose build is the page's
+# own (build/web-cmake); the rest (GCC -O0 and -O2, Clang -O0, arm64 under qemu-user) in
+# the script alone.
+need_replays() { need_web; need_fuzz; }
+stage_replays() {
+    web_build "$(tests_icons)"
+    KT_WASM_BUILD=build/web-cmake tools/replay_everywhere.sh clang-O2 wasm
+}
+
+# run_stage NAME: the stage (./kt test NAME, a process of its own, so that its first
+# failing command ends it) with its output in build/test-logs/NAME.log, and one line that
+# says how it went, how long it took and the processor time it used (the log's end too
+# when it failed).
+run_stage() {
+    local log=build/test-logs/$1.log started=$SECONDS status=0 TIMEFORMAT='%U %S'
+    { time "$PWD/kt" test "$1" >"$log" 2>&1 || status=$?; } 2>"$log.cpu"
+    local took="$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
+    took+=", $(awk '{ printf "%.1f", ($1 + $2) / 60 }' "$log.cpu") min of processor time"
+    if [ $status = 0 ]; then
+        echo "kt test: $1 passed ($took)"
+    else
+        echo "kt test: $1 FAILED ($took, status $status); the end of $log:"
+        tail -n 80 "$log" | sed "s/^/  $1: /"
+    fi
+    return $status
+}
+
+# lane STAGE...: the stages one after another (each one even when one before failed);
+# fails when one did.
+lane() {
+    local stage failed=0
+    for stage in "$@"; do run_stage "$stage" || failed=1; done
+    return $failed
+}
+
+# Every stage: what they need installed first, then two lanes side by side, so that one
+# lane's builds use the processors while the other's tests wait on browsers, X servers,
+# qemu and the fuzzers' clock. The lanes take about as long as each other on two cores.
+test_all() {
+    local stage started=$SECONDS a b status=0
+    for stage in "${TEST_STAGES[@]}"; do "need_$stage"; done
+    mkdir -p build/test-logs
+    lane asan tsan fuzz &
+    a=$!
+    lane dev windows package web replays &
+    b=$!
+    wait $a || status=1
+    wait $b || status=1
+    echo "kt test: all stages $( [ $status = 0 ] && echo passed || echo "did not all pass") in" \
+        "$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s; logs in build/test-logs/"
+    return $status
 }
 
 case "${1:-}" in
@@ -154,26 +306,14 @@ serve)
     exec build/release/server/kiv-tesmarok-server --data build/serve --web build/web "$@"
     ;;
 test)
-    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SERVER_PACKAGES[@]}" \
-        "${SERVER_TEST_PACKAGES[@]}"
-    # tsan builds only the program and the desktop host's tests, and runs those.
-    for preset in dev asan tsan; do
-        build "$preset"
-        ctest --preset "$preset"
-    done
-    deb=$(package package)
-    need_packages "${PACKAGE_TEST_PACKAGES[@]}"
-    tests/package/check.sh "$deb" build/package
-    tests/package/arm64.sh "$(package package-arm64)"
-    web_tools
-    web_build
-    web_driver
-    node --test web/tests/
-    need_packages "${FUZZ_PACKAGES[@]}"
-    fuzz/ci.sh 30
-    # The kept replays from Clang and from WebAssembly under node; the rest (GCC -O0
-    # and -O2, Clang -O0, arm64 under qemu-user) in the script alone.
-    tools/replay_everywhere.sh clang-O2 wasm
+    shift
+    if [ $# -eq 0 ]; then
+        test_all
+    else
+        for stage in "$@"; do known_stage "$stage" || { test_usage; exit 2; }; done
+        for stage in "$@"; do "need_$stage"; done
+        for stage in "$@"; do "stage_$stage"; done
+    fi
     ;;
 bench)
     # --publish copies the last report (build/bench/REPORT.md) into the tracked files.
@@ -202,10 +342,13 @@ package)
     case "${2:-}" in
     "") package package ;;
     --arch)
-        [ "${3:-}" = arm64 ] || { echo "kt: package --arch: only arm64 can be cross-built" >&2; exit 2; }
-        package package-arm64
+        case "${3:-}" in
+        arm64) package package-arm64 ;;
+        win64) package_win64 ;;
+        *) echo "kt: package --arch: arm64 or win64 can be cross-built" >&2; exit 2 ;;
+        esac
         ;;
-    *) echo "usage: ./kt package [--arch arm64]" >&2; exit 2 ;;
+    *) echo "usage: ./kt package [--arch arm64|win64]" >&2; exit 2 ;;
     esac
     ;;
 format)
@@ -213,7 +356,7 @@ format)
     git ls-files '*.cpp' '*.h' | xargs clang-format -i
     ;;
 *)
-    echo "usage: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test | bench [--publish] | soak HOURS [SEED] | package [--arch arm64] | format" >&2
+    echo "usage: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test [STAGE...] | bench [--publish] | soak HOURS [SEED] | package [--arch arm64|win64] | format" >&2
     exit 2
     ;;
 esac

@@ -83,7 +83,7 @@ const ktWorldScores = (() => {
         body: recording,
       });
       box.textContent = await finalAnswer(r, box);
-    } catch (error) {
+    } catch {
       box.textContent = "The world table cannot be reached; try again in a moment.";
     }
   }
