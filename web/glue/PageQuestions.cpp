@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/Game.h"
-#include "game/HighScores.h"
+#include "game/ScoreFile.h"
 #include "replay/Replay.h"
 #include "toolbox/Dialog.h"
 #include "toolbox/Toolbox.h"
@@ -46,7 +46,7 @@ EMSCRIPTEN_KEEPALIVE int kt_text_entry() {
 }
 
 // 1 while a game is in play (between its start and its end), else 0.
-EMSCRIPTEN_KEEPALIVE int kt_in_game() { return game && game->gInGame != 0 ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int kt_in_game() { return game && game->standing().inGame ? 1 : 0; }
 
 // The screen point at the centre of the window strip's button of that title, v × 1024 +
 // h; -1 when there is none or it is inactive.

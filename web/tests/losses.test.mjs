@@ -7,7 +7,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { clickAt, frames, mouseAway, noticePoint, onePlayerButton, openGame, root, startBrowser,
+import { clickAt, frames, noticePoint, onePlayerButton, openGame, root, startBrowser,
          waitForScreen, whiteIn } from "./support.mjs";
 
 let session;

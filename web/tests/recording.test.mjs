@@ -103,9 +103,9 @@ test("the recording is stored block by block, and a storage that is full is said
   };
   const { page, errors } = await openGame(session, { before: [watchPuts, false] });
   await clickAt(page, ...noticePoint);
-  await page.waitForFunction(() => blockPuts.length >= 4, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.blockPuts.length >= 4, null, { timeout: 20000 });
   const [run] = (await keptRuns(page)).slice(-1);
-  const puts = await page.evaluate(() => blockPuts);
+  const puts = await page.evaluate(() => window.blockPuts);
   const stored = Buffer.from(run.base64, "base64").length;
   // The puts so far add up to the run: each byte was stored once (a save of the run so far
   // would store its start again and again).

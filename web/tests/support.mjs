@@ -186,7 +186,7 @@ export async function frames(page, count) {
 export async function accessibilityViolations(page) {
   await page.addScriptTag({ path: join(root, "web", "node_modules", "axe-core", "axe.min.js") });
   return page.evaluate(async () => {
-    const { violations } = await axe.run(document, { resultTypes: ["violations"] });
+    const { violations } = await window.axe.run(document, { resultTypes: ["violations"] });
     return violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(" ")).join(", ")})`);
   });
 }
