@@ -6,12 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # The lists, also in the README's "Dependencies": keep the two the same. cpp-httplib is
-# the desktop's score client's, and the score server's.
+# the desktop's score client's, and the score server tests' client; libmicrohttpd is the
+# score server's HTTP side.
 BUILD_PACKAGES=(cmake g++ make pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
                 libsdl2-dev libsndfile1-dev libcpp-httplib-dev)
 # The score server (server/); its tests start a PostgreSQL of their own.
-SERVER_PACKAGES=(libsqlite3-dev libpqxx-dev libssl-dev)
-SERVER_TEST_PACKAGES=(postgresql)
+SERVER_PACKAGES=(libmicrohttpd-dev libsqlite3-dev libpqxx-dev libssl-dev)
+SERVER_TEST_PACKAGES=(postgresql sqlite3)
 TEST_PACKAGES=(clang-format shellcheck pngcheck python3 python3-pil python3-numpy sox xvfb xauth
                xdotool x11-utils wmctrl openbox)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
