@@ -96,7 +96,7 @@ function browserKey(event) {
 }
 
 // A key aimed at a control of the page's (a button, the slider, a link) that acts on it:
-// the control takes it. Tab moves the focus, except while the game's text entry is
+// the control takes it, and a text field of the page's takes every key. Tab moves the focus, except while the game's text entry is
 // open, whose own key it is.
 const controlKeys = new Set(["Enter", " ", "Spacebar", "ArrowLeft", "ArrowRight", "ArrowUp",
                              "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
@@ -106,6 +106,9 @@ function pageControl(target) {
 }
 
 function keyForPage(event) {
+  // A text field of the page's own (the world table's name) takes every key.
+  if (event.target instanceof Element && event.target !== typing && event.target.matches("input[type=text], textarea"))
+    return true;
   if (event.key === "Tab") return !runtimeInitialized || _kt_text_entry() === 0;
   return pageControl(event.target) && controlKeys.has(event.key);
 }

@@ -10,7 +10,8 @@
 // server replays it, enters each game of the run that is over once (however often the
 // run is sent) and answers with the ranks, which the note under the canvas shows. A run
 // the server has queued for verification (202) is asked after at the place it names
-// until the answer is final.
+// until the answer is final. A game that asked for no name (its score entered no top ten)
+// goes in under the name the player gives beside the button.
 
 const ktWorldScores = (() => {
   let served = null; // a promise: whether a score server served this page
@@ -74,10 +75,26 @@ const ktWorldScores = (() => {
     return told(r.status, await r.json().catch(() => null));
   }
 
-  async function send(recording, box) {
+  // The name a game that asked for none enters the world table under, as the player
+  // last gave it.
+  const nameKey = "Kiv Tesmarok/WorldName";
+  function givenName() {
+    try {
+      return localStorage.getItem(nameKey) || "";
+    } catch {
+      return "";
+    }
+  }
+
+  async function send(recording, box, name) {
     box.textContent = "Sending the run to the world table…";
     try {
-      const r = await fetch("api/replays", {
+      localStorage.setItem(nameKey, name);
+    } catch {
+      // a storage that refuses: the name goes with this run only
+    }
+    try {
+      const r = await fetch(name ? `api/replays?name=${encodeURIComponent(name)}` : "api/replays", {
         method: "POST",
         headers: { "Content-Type": "application/octet-stream" },
         body: recording,
@@ -96,12 +113,17 @@ const ktWorldScores = (() => {
     const button = document.createElement("button");
     button.type = "button";
     button.textContent = "Send this run to the world table";
-    button.addEventListener("click", () => send(recording(), box));
+    const label = document.createElement("label");
+    label.textContent = "Your name for the world table ";
+    const field = document.createElement("input");
+    Object.assign(field, { type: "text", id: "world-name", maxLength: 19, value: givenName(), autocomplete: "nickname" });
+    label.append(field);
+    button.addEventListener("click", () => send(recording(), box, field.value.trim()));
     const link = document.createElement("a");
     link.href = "scores";
     link.textContent = "world high scores";
     link.style.cssText = "color: #ccc; margin-left: 1em";
-    box.append(button, link);
+    box.append(label, button, link);
   }
 
   return { offer, fromScoreServer };

@@ -40,6 +40,7 @@ async function offerOn(url) {
 
 test("the score server's page offers to send the run and shows its rank", { timeout: 60000 }, async () => {
   const { page, errors } = await offerOn(scoreUrl);
+  await page.fill("#world-name", "Web Player"); // the game of the run asked for no name
   await page.click("#worldscores button");
   await page.waitForFunction(() => /in the world|refused|busy/.test(
     document.getElementById("worldscores").textContent), null, { timeout: 45000 });
