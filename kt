@@ -81,9 +81,10 @@ web_tools() {
     web_node
 }
 
-# The page's npm modules: pako, which the page's build embeds, and playwright-core for
-# its tests and benchmark, at its pinned version (1.61, the last that runs on the Node.js
-# 18 of Debian 12), which uses the system's Chromium and never downloads a browser. npm ci
+# The page's npm modules: pako, which the page's build embeds, axe-core for the tests'
+# accessibility audit, and playwright-core for its tests and benchmark, at its pinned
+# version (1.61, the last that runs on the Node.js 18 of Debian 12), which uses the
+# system's Chromium and never downloads a browser. npm ci
 # runs again whenever the lock file is newer than what it installed.
 web_modules() {
     [ web/node_modules/.package-lock.json -nt web/package-lock.json ] && return 0

@@ -204,14 +204,19 @@ def table(work, machine):
         web_row("the page during the first wave, a still mouse, 10 s: canvas updates (the game's own changes)",
                 f"{s_['perSecond']:.1f} per s; 99% of gaps under {s_['gap99']:.1f} ms",
                 "the game's 60 Hz tick", f"{100 * s_['perSecond'] / 60:.0f}% of the ticks")
+        t = web["updatesThrottled"]
+        web_row("the page in the first wave, the mouse aiming, the processor throttled 4× (the browser's emulation), 10 s: canvas updates",
+                f"{t['perSecond']:.1f} per s; 99% of gaps under {t['gap99']:.1f} ms",
+                "the game's 60 Hz tick", f"{100 * t['perSecond'] / 60:.0f}% of the ticks (goal: 60 per s)"
+                f"{'' if t['perSecond'] >= 59.5 else ' — OVER'}")
         blank = web["cpuBlank"]
-        for key, what, limit in (("cpuNotice", "on the notice screen, 10 s", 5),
-                                 ("cpuWaveStill", "in the first wave, a still mouse, 10 s", 25),
-                                 ("cpuWave", "in the first wave, the mouse aiming, 30 s", 25)):
+        for key, what, limit in (("cpuNotice", "on the notice screen, 10 s", 2),
+                                 ("cpuWaveStill", "in the first wave, a still mouse, 10 s", 5),
+                                 ("cpuWave", "in the first wave, the mouse aiming, 30 s", 12)):
             share = 100 * web[key]
             web_row(f"the page's CPU {what} (every browser process)", f"{share:.1f}% of a core",
                     f"the same browser on a blank page ({100 * blank:.1f}%)",
-                    f"{share - 100 * blank:+.1f} points (limit {limit}%)"
+                    f"{share - 100 * blank:+.1f} points (goal {limit}%)"
                     f"{'' if share <= limit else ' — OVER'}")
         first = web["firstPicture"]
         web_row("the page's first picture, from the start of its load from 127.0.0.1",

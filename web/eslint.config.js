@@ -24,7 +24,7 @@ function exportedNames() {
 // What of emscripten's runtime the page's scripts use.
 const emscriptenNames = Object.fromEntries(
   ['HEAPU8', 'HEAPF32', '_malloc', '_free', 'stringToUTF8', 'addRunDependency',
-   'removeRunDependency', 'runtimeInitialized'].map((name) => [name, 'readonly']));
+   'removeRunDependency', 'runtimeInitialized', 'UTF8ToString'].map((name) => [name, 'readonly']));
 
 // The top-level functions, constants and variables of the page's scripts.
 function pageNames() {

@@ -27,6 +27,9 @@ EM_JS(int, storageWrite, (const char* key, const uint8_t* from, int length),
 EM_ASYNC_JS(void, lockStorage, (), { await Module.storageLock(); });
 EM_JS(void, unlockStorage, (), { Module.storageUnlock(); });
 
+// The volume slider follows what the game stored (controls.js).
+EM_JS(void, volumeStored, (int volume), { Module.volumeStored(volume); });
+
 // The page's own words replace the picture.
 EM_JS(void, announceEnd, (), { Module.gameEnded(); });
 
@@ -44,6 +47,8 @@ EM_JS(void, pageSleep, (unsigned milliseconds), {
 
 bool WebHost::takeAlert() { return std::exchange(alertRequested, false); }
 
+bool WebHost::alertWaiting() const { return alertRequested; }
+
 // performance.now() less the time the page was away: monotonic, in milliseconds. The
 // game goes on from the tick it left, as if the page had never gone.
 double WebHost::now() { return pageClock() / 1000.0; }
@@ -52,15 +57,21 @@ double WebHost::now() { return pageClock() / 1000.0; }
 // nothing of the game's until it is back). The toolbox counts ticks of
 // 1/60 s from its first reading of the clock, made as it is built, just after us:
 // sleeping to just past the next tick wakes the game once a tick, not every 4 ms (the
-// browser's shortest repeated wait).
+// browser's shortest repeated wait). Once nothing has been shown or heard for a while
+// (a still screen waiting for the player), the game wakes a few times a second only, and
+// at once for the player's input (the page ends the wait): the ticks meanwhile run
+// together when it wakes, as after any stall, so the game's time is the same.
 void WebHost::idle() {
     const double elapsed = now() - startedAt;
     const int64_t tick = TickClock::ticksIn(elapsed);
     if (tick != lastTick && tickHook) {
         lastTick = tick;
-        tickHook();
+        if (tickHook()) lastBusy = elapsed;
     }
-    const double untilNext = TickClock::untilNextTick(elapsed);
+    constexpr double quietAfter = 0.5;  // seconds without a change before the game rests
+    constexpr double restingWait = 0.1; // seconds between its looks while it rests
+    const double untilNext =
+        elapsed - lastBusy > quietAfter ? restingWait : TickClock::untilNextTick(elapsed);
     pageSleep(static_cast<unsigned>(std::ceil(untilNext * 1000.0)) + 1);
 }
 
@@ -74,6 +85,7 @@ int64_t WebHost::soundVolume() {
 void WebHost::setSoundVolume(int64_t volume) {
     const std::string text = std::to_string(SpeakerVolume::toStore(volume));
     writeStored(SpeakerVolume::name, std::vector<uint8_t>(text.begin(), text.end()));
+    volumeStored(static_cast<int>(SpeakerVolume::toStore(volume)));
 }
 
 std::optional<std::vector<uint8_t>> WebHost::readFile(const std::string& name) {

@@ -17,15 +17,18 @@ class WebHost : public InputHost {
 public:
     // True once after each beep(); the audio callback then starts the alert tone.
     bool takeAlert();
+    // Whether a beep waits for the audio callback (which may be asleep).
+    bool alertWaiting() const;
     // Called at the first wait of every tick, before the game sleeps: the page's chance
-    // to show what the tick drew.
-    void onTick(std::function<void()> hook) { tickHook = std::move(hook); }
+    // to show what the tick drew; answers whether the tick showed or sounded anything.
+    void onTick(std::function<bool()> hook) { tickHook = std::move(hook); }
 
     double now() override;
     void idle() override;
     // The stored volume; the default when none is stored or it is not one of 0-7.
     int64_t soundVolume() override;
-    // Kept in the page's storage as every host keeps it (SpeakerVolume).
+    // Kept in the page's storage as every host keeps it (SpeakerVolume); the page's
+    // volume slider is told.
     void setSoundVolume(int64_t volume) override;
     // None when the storage holds no such file; no bytes when it is refused or its text
     // does not decode.
@@ -45,6 +48,7 @@ private:
     FileMerge merge;
     const double startedAt = now(); // seconds
     int64_t lastTick = -1;          // the tick the hook last ran in
-    std::function<void()> tickHook;
+    double lastBusy = 0;            // seconds: when a tick last showed or sounded anything
+    std::function<bool()> tickHook;
     bool alertRequested = false;
 };

@@ -24,6 +24,7 @@
 #include "replay/Replay.h"
 #include "sound/FTSound.h"
 #include "toolbox/Toolbox.h"
+#include "web/PageQuestions.h"
 #include "web/WebHost.h"
 #include "web/WebKeys.h"
 #include "web/WebReplay.h"
@@ -54,6 +55,9 @@ uint32_t* expand(const Screen::Bits& picture) {
 
 EM_JS(void, showPicture, (const uint32_t* pixels, int top, int bottom),
       { Module.showPicture(pixels, top, bottom); });
+// Once a tick, whether the synthesizer sounds or a beep waits: the page lets its audio
+// output sleep through silence and wakes it for the next sound (sound.js).
+EM_JS(void, soundHeard, (int sounding), { Module.soundHeard(sounding); });
 
 // The rows [top, bottom) in which two pictures differ; empty when they are the same.
 std::pair<int, int> changedRows(const Screen::Bits& a, const Screen::Bits& b) {
@@ -68,16 +72,18 @@ std::pair<int, int> changedRows(const Screen::Bits& a, const Screen::Bits& b) {
     return {static_cast<int>(top), static_cast<int>(bottom)};
 }
 
-// Once a tick: the run's count rule looks at the cursor's pin, the cross-hair is moved by
-// what aims it, then the picture, cursor included, goes to the page when it differs from
-// the one shown. Driven by the game's own waits, so an unchanged
-// screen costs the page no frame callbacks; only the rows that changed are put on the
-// canvas.
-void present() {
+// Once a tick (answering whether anything was shown or heard): the page hears whether there is
+// sound, the run's count rule looks at the cursor's pin, the cross-hair is moved by what aims it,
+// then the picture, cursor included, goes to the page when it differs from the one shown. Driven by
+// the game's own waits, so an unchanged screen costs the page no frame callbacks; only the rows
+// that changed are put on the canvas.
+bool present() {
+    const bool sounding = sound->playing() || host->alertWaiting();
+    soundHeard(sounding ? 1 : 0);
     if (run) run->watch();
     if (aiming->step()) mouseInside = true; // the cross-hair moved by keys or a stick is drawn
     const InputHost::CursorState cursor = host->cursorState();
-    if (!composer.due(cursor)) return;
+    if (!composer.due(cursor)) return sounding;
     const Screen::Bits& bits = composer.compose(mouseInside ? std::optional(cursor) : std::nullopt);
     const uint32_t* picture = expand(bits);
     const auto [top, bottom] =
@@ -85,6 +91,7 @@ void present() {
     shown = bits; // kept apart from the composer's, which a screenshot composes over in between
     shownOnce = true;
     if (top < bottom) showPicture(picture, top, bottom);
+    return true;
 }
 } // namespace
 
@@ -205,5 +212,6 @@ int main() {
     host->onTick(present);
     static Game game(toolbox);
     WebReplay::closingFiguresOf(game);
+    PageQuestions::about(toolbox, game);
     game.run();
 }

@@ -15,7 +15,8 @@
 
 namespace {
 
-EM_JS(int, playbackSize, (), { return Module.ktPlayback ? Module.ktPlayback.bytes.length : 0; });
+EM_JS(int, playbackWanted, (), { return Module.ktPlayback ? 1 : 0; });
+EM_JS(int, playbackSize, (), { return Module.ktPlayback.bytes.length; });
 EM_JS(void, playbackTake, (uint8_t * into), { HEAPU8.set(Module.ktPlayback.bytes, into); });
 EM_JS(double, playbackFrom, (), { return Module.ktPlayback.from; });
 EM_JS(void, playbackSays, (const char* line), { Module.ktPlayback.says(UTF8ToString(line)); });
@@ -53,13 +54,16 @@ void paced(double seconds) {
 namespace WebReplay {
 
 std::shared_ptr<MacHost> start(std::shared_ptr<WebHost> host, const Screen& screen) {
-    const int size = playbackSize();
-    if (size == 0) return nullptr;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!playbackWanted()) return nullptr;
+    std::vector<uint8_t> bytes(static_cast<size_t>(playbackSize()));
     playbackTake(bytes.data());
     auto read = Replay::read(bytes);
+    // A recording asked for and not had (the page has said why when it could not fetch
+    // it) starts no game of the player's in its place.
     if (const auto* error = std::get_if<std::string>(&read)) {
-        playbackSays(("kiv-tesmarok: the recording " + *error).c_str());
+        if (!bytes.empty())
+            playbackSays(("kiv-tesmarok: the recording cannot be played (" + *error + ")").c_str());
+        host->quit(); // does not return
         return nullptr;
     }
     Replay::File& file = std::get<Replay::File>(read);

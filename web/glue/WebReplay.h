@@ -1,7 +1,8 @@
 // WebReplay.h — a recording watched in the page: when the page (web/page/replay.js) hands
 // one over before the game starts, the game runs on a replay host at the recording's own
 // pace (the part before `from` at full speed), with the recorded cursor and sound; the
-// player's input reaches nobody, and Esc ends it. The closing line goes to the page.
+// player's input reaches nobody, and Esc ends it. The closing line goes to the page. A
+// recording asked for that cannot be played ends the program with the page's words.
 //
 //   std::shared_ptr<MacHost> game = WebReplay::start(host, screen); // none: no recording
 #pragma once
@@ -15,7 +16,8 @@ class Game;
 
 namespace WebReplay {
 
-// The replay host, if the page holds a recording to watch.
+// The replay host, if the page holds a recording to watch; does not return when the page
+// asked for one that it could not have or that is no recording.
 std::shared_ptr<MacHost> start(std::shared_ptr<WebHost> web, const Screen& screen);
 bool watching();
 // The game whose scores the closing line gives, as the headless replay's does.

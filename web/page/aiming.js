@@ -13,7 +13,8 @@ let padHeld = [false, false, false, false];
 let padsPolling = false;
 
 function aimKey(event, down) {
-  if (!runtimeInitialized || ended || event.target === typing || event.metaKey || event.ctrlKey) return;
+  if (!runtimeInitialized || ended || event.target === typing || event.metaKey || event.ctrlKey ||
+      keyForPage(event)) return;
   const direction = aimDirections[event.key];
   if (direction !== undefined) {
     if (!event.repeat) _kt_aim_hold(direction, down ? 1 : 0);

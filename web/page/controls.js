@@ -1,4 +1,4 @@
-// controls.js — the control strip below the picture, for fingers as much as for the mouse:
+// controls.js — the control strip below or beside the picture, for fingers as much as for the mouse:
 // one group per topic, each a row of buttons and fields. The game's own controls (pause,
 // sound, volume) send the game's keys, so they act exactly as the keys do; the view's
 // group offers fullscreen where the browser has it. More groups are added the same way:
@@ -70,8 +70,8 @@ function volumeControl(group) {
     startSound();
     pressGameKey(String(slider.value));
   });
-  // The volume keys change it too: the slider follows what the game stored.
-  window.addEventListener("keyup", () => { slider.value = storedVolume(); });
+  // The volume keys change it too: the slider follows what the game stores (WebHost).
+  Module.volumeStored = (volume) => { slider.value = volume; };
   letGoOfFocus(slider);
   label.append(slider);
   group.append(label);
@@ -99,6 +99,20 @@ function endControls() {
   controls.hidden = left === 0;
 }
 
+// Finger-sized twins of the game's own buttons (shown on touch screens only, where the
+// game's are a few millimetres): each presses its button where the game drew it.
+function gameButtonTwins(group) {
+  for (const title of ["Setup", "1 Player", "2 Player", "End Game"]) {
+    controlButton(group, title, `The game's ${title} button`, () => {
+      if (!runtimeInitialized || ended) return;
+      const at = withTexts([title], (text) => _kt_button(text));
+      if (at < 0) return; // not there, or inactive now
+      _kt_pointer(1, at % 1024, Math.floor(at / 1024));
+      _kt_pointer(2, at % 1024, Math.floor(at / 1024));
+    });
+  }
+}
+
 function startControls() {
   const game = controlGroup("game", "Game");
   controlButton(game, "Pause", "Pause or go on (space)", () => pressGameKey(" "));
@@ -106,5 +120,8 @@ function startControls() {
   volumeControl(game);
   startTyping(controlGroup("text", "Typing"));
   fullscreenControl(controlGroup("view", "View"));
+  const twins = controlGroup("buttons", "The game's buttons");
+  twins.classList.add("twins");
+  gameButtonTwins(twins);
   controls.hidden = false;
 }

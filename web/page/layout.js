@@ -1,13 +1,18 @@
 // layout.js — where the picture goes: the stage (what the control strip leaves of the
-// window) measured in device pixels, the largest whole number of device pixels per game
-// pixel that fits, and the canvas' backing store equal to its device pixels, so that each
-// game pixel is an even block of whole device pixels at any ratio and zoom. Where even one
+// window) measured in device pixels, and the largest whole number of device pixels per
+// game pixel that fits. The canvas keeps the game's own 512 × 342 pixels and the browser
+// scales it by CSS (`image-rendering: pixelated`) onto a box of whole device pixels at a
+// whole device pixel, so that each game pixel is an even block at any ratio and zoom,
+// and the compositor is handed the game's pixels, not the screen's. Where even one
 // device pixel per game pixel does not fit, the largest fraction that fits, smoothed by
-// the browser's own scaling (so that no line of one pixel is lost). A change of ratio
-// alone (zoom, another screen) is seen by the resolution media query.
+// the browser's own scaling (so that no line of one pixel is lost).
+//
+// The strip goes below the picture, or beside it where that lets a larger whole number
+// of device pixels per game pixel fit (a phone on its side, a wide window that is short
+// of room below). A change of ratio alone (zoom, another screen) is seen by the
+// resolution media query.
 
 const stage = document.getElementById("stage");
-const screenContext = canvas.getContext("2d");
 
 // The picture's place: device pixels per game pixel (whole, or a fraction below 1), and
 // its box on the page in CSS pixels, read once per layout for the pointer's many moves.
@@ -27,12 +32,35 @@ function devicePixels(entry) {
   return agrees ? { width: exact.inlineSize, height: exact.blockSize } : { width, height };
 }
 
+// Device pixels per game pixel in a room of device pixels.
+function scaleIn(room) {
+  const fit = Math.min(room.width / screenWidth, room.height / screenHeight);
+  return fit >= 1 ? Math.floor(fit) : fit;
+}
+
+// The stage's room in device pixels with the strip beside the picture or below it.
+function roomWith(beside) {
+  document.body.classList.toggle("strip-beside", beside);
+  const ratio = window.devicePixelRatio || 1;
+  const box = stage.getBoundingClientRect();
+  return { width: Math.floor(box.width * ratio), height: Math.floor(box.height * ratio) };
+}
+
+// The strip beside the picture when that fits more device pixels per game pixel.
+function arrangeStrip() {
+  const now = document.body.classList.contains("strip-beside");
+  const other = scaleIn(roomWith(!now));
+  const kept = scaleIn(roomWith(now));
+  const beside = now ? kept >= other : other > kept;
+  document.body.classList.toggle("strip-beside", beside);
+  return beside !== now;
+}
+
 // The picture at the stage's size, centred on whole device pixels.
 function layout() {
   if (!stageDevice) return;
   const ratio = window.devicePixelRatio || 1;
-  const fit = Math.min(stageDevice.width / screenWidth, stageDevice.height / screenHeight);
-  view.scale = fit >= 1 ? Math.floor(fit) : fit;
+  view.scale = scaleIn(stageDevice);
   const width = Math.max(1, Math.floor(screenWidth * view.scale));
   const height = Math.max(1, Math.floor(screenHeight * view.scale));
   const left = Math.floor((stageDevice.width - width) / 2);
@@ -41,28 +69,18 @@ function layout() {
   canvas.style.top = top / ratio + "px";
   canvas.style.width = width / ratio + "px";
   canvas.style.height = height / ratio + "px";
-  canvas.width = width;
-  canvas.height = height;
+  canvas.style.imageRendering = view.scale >= 1 ? "pixelated" : "auto";
   view.box = canvas.getBoundingClientRect();
-  showRows(0, screenHeight);
 }
 
-// Game rows [top, bottom) from the picture onto the canvas, at the layout's scale.
-function showRows(top, bottom) {
-  const whole = view.scale >= 1;
-  screenContext.imageSmoothingEnabled = !whole;
-  if (!whole) {
-    screenContext.drawImage(picture, 0, 0, canvas.width, canvas.height);
-    return;
-  }
-  const k = view.scale;
-  screenContext.drawImage(picture, 0, top, screenWidth, bottom - top,
-                          0, top * k, screenWidth * k, (bottom - top) * k);
-}
-
-// The stage in device pixels, now and at every change of its size. A change of the ratio
+// The stage in device pixels, now and at every change of its size; a new arrangement of
+// the strip changes the stage's size, which is observed again. A change of the ratio
 // alone is not always reported as a change of size: observing anew measures it afresh.
 const stageObserver = new ResizeObserver((entries) => {
+  if (arrangeStrip()) {
+    observeStage();
+    return;
+  }
   stageDevice = devicePixels(entries[entries.length - 1]);
   layout();
 });

@@ -8,17 +8,28 @@ let awaySince = null; // performance.now() when the page went away, or null whil
 let timeAway = 0;     // milliseconds away before that
 let frozen = false;
 let wakeOnReturn = null; // the game's wait, ended when the page is shown again
+let wakeNow = null;      // the game's wait while shown, ended early by the player's input
 
 // Milliseconds, monotonic, standing still while away. (No "??" in the page's modules:
 // emscripten's minifier drops its parentheses.)
 Module.pageClock = () => (awaySince === null ? performance.now() : awaySince) - timeAway;
 
-// Resolves after `ms`, or, while away, once the page is back.
+// Resolves after `ms`, or at the player's next input (a resting game's wait is long), or,
+// while away, once the page is back.
 Module.pageSleep = (ms) => new Promise((done) => {
   ktTest.sleeps++;
-  if (awaySince === null) setTimeout(done, ms);
-  else wakeOnReturn = done;
+  if (awaySince !== null) {
+    wakeOnReturn = done;
+    return;
+  }
+  const timer = setTimeout(() => { wakeNow = null; done(); }, ms);
+  wakeNow = () => { clearTimeout(timer); wakeNow = null; done(); };
 });
+
+// The player's input ends the game's wait, so that a resting game answers at once.
+function wakeGame() {
+  if (wakeNow) wakeNow();
+}
 
 function pageAway() {
   const away = document.visibilityState === "hidden" || frozen;
@@ -37,6 +48,9 @@ function pageAway() {
 }
 
 function startLifecycle() {
+  for (const type of ["pointerdown", "pointermove", "pointerup", "keydown", "keyup", "input", "paste",
+                      "drop", "wheel"])
+    window.addEventListener(type, wakeGame, { capture: true, passive: true });
   document.addEventListener("visibilitychange", pageAway);
   document.addEventListener("freeze", () => { frozen = true; pageAway(); });
   document.addEventListener("resume", () => { frozen = false; pageAway(); });

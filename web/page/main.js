@@ -9,12 +9,8 @@ const canvas = document.getElementById("screen");
 const screenWidth = 512;
 const screenHeight = 342;
 
-// The game's picture, one canvas pixel per game pixel; the layout scales it onto the
-// screen's canvas.
-const picture = document.createElement("canvas");
-picture.width = screenWidth;
-picture.height = screenHeight;
-const context = picture.getContext("2d");
+// The game's picture, one canvas pixel per game pixel; the layout scales it by CSS.
+const context = canvas.getContext("2d");
 
 let ended = false;
 let screenshots = 0;
@@ -26,7 +22,7 @@ const ktTest = {
   soundLevel: 0,      // root mean square of the latest sound buffer
   soundPeak: 0,       // the largest soundLevel since a test last set it to 0
   audio: null,        // what the audio context states: sample rate and latencies
-  picture,            // the game's picture as last handed over
+  picture: canvas,    // the game's picture as last handed over
   sleeps: 0,          // the game's waits begun (each one wake-up of the page)
   changeCount: () => _kt_change_count(),
   clock: () => Module.pageClock(), // the game's clock, in milliseconds
@@ -44,7 +40,6 @@ function imageAt(pixels) {
 Module.showPicture = (pixels, top, bottom) => {
   if (ended) return;
   context.putImageData(imageAt(pixels), 0, 0, 0, top, screenWidth, bottom - top);
-  showRows(top, bottom);
   pageStarted();
   ktTest.draws++;
   ktTest.drawTimes.push(performance.now());
@@ -100,10 +95,29 @@ function browserKey(event) {
   return event.altKey && !typesText;
 }
 
+// A key aimed at a control of the page's (a button, the slider, a link) that acts on it:
+// the control takes it, and a text field of the page's takes every key. Tab moves the focus, except while the game's text entry is
+// open, whose own key it is.
+const controlKeys = new Set(["Enter", " ", "Spacebar", "ArrowLeft", "ArrowRight", "ArrowUp",
+                             "ArrowDown", "Home", "End", "PageUp", "PageDown"]);
+
+function pageControl(target) {
+  return target instanceof Element && target !== canvas && target.matches("button, input, a, select, textarea");
+}
+
+function keyForPage(event) {
+  // A text field of the page's own (the world table's name) takes every key.
+  if (event.target instanceof Element && event.target !== typing && event.target.matches("input[type=text], textarea"))
+    return true;
+  if (event.key === "Tab") return !runtimeInitialized || _kt_text_entry() === 0;
+  return pageControl(event.target) && controlKeys.has(event.key);
+}
+
 // Keys are the game's wherever the focus is on the page (a click on the margin moves it
-// to the body), except in the page's own text field, which hands them over itself.
+// to the body), except those aimed at a control and the page's own text field, which
+// hands them over itself.
 function keyDown(event) {
-  if (ended || event.isComposing || browserKey(event) || event.target === typing) return;
+  if (ended || event.isComposing || browserKey(event) || event.target === typing || keyForPage(event)) return;
   startSound();
   if (event.key === "F12") {
     event.preventDefault();
@@ -114,27 +128,29 @@ function keyDown(event) {
   if (gameKey(event.key, event.code)) event.preventDefault();
 }
 
-// Not ccall: while the game sleeps, ccall waits for it to wake and answers a promise.
-function gameKey(key, code) {
-  const text = (s) => {
+// Calls an export of the game's with a text, in the game's memory for the call only. Not
+// ccall: while the game sleeps, ccall waits for it to wake and answers a promise.
+function withTexts(texts, call) {
+  const at = texts.map((s) => {
     const size = s.length * 4 + 1;
-    const at = _malloc(size);
-    stringToUTF8(s, at, size);
-    return at;
-  };
-  const keyText = text(key);
-  const codeText = text(code);
-  const taken = _kt_key(keyText, codeText);
-  _free(keyText);
-  _free(codeText);
-  return taken !== 0;
+    const place = _malloc(size);
+    stringToUTF8(s, place, size);
+    return place;
+  });
+  const answer = call(...at);
+  at.forEach((place) => _free(place));
+  return answer;
+}
+
+function gameKey(key, code) {
+  return withTexts([key, code], (keyText, codeText) => _kt_key(keyText, codeText)) !== 0;
 }
 
 function listen() {
   canvas.addEventListener("pointerdown", (event) => {
     if (event.button !== 0) return;
     event.preventDefault();
-    if (document.activeElement !== typing) canvas.focus();
+    if (document.activeElement !== typing) canvas.focus({ focusVisible: false });
     canvas.setPointerCapture(event.pointerId);
     startSound();
     // A tap moves the cross-hair to the finger first, then clicks there.
@@ -157,6 +173,7 @@ function listen() {
   window.addEventListener("keydown", keyDown);
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
   document.getElementById("again").addEventListener("click", () => location.reload());
+  document.getElementById("watched-play").addEventListener("click", () => location.assign(location.pathname));
 }
 
 // The host's files in local storage, in base64 (the storage holds text). The length of
@@ -171,13 +188,13 @@ Module.storageLength = (key) => {
     return -2;
   }
   if (text === null) return -1;
-  let length = 0;
+  let bytes = "";
   try {
-    length = atob(text).length;
+    bytes = atob(text);
   } catch {
     return damagedFile(key, text);
   }
-  return looksDamaged(key, length) ? damagedFile(key, text) : length;
+  return looksDamaged(key, bytes) ? damagedFile(key, text) : bytes.length;
 };
 
 Module.storageRead = (key, into, length) => {
@@ -214,14 +231,17 @@ Module.storageUnlock = () => {
   releaseStorage = null;
 };
 
-// Called by the host's quit(), just before the program ends.
+// Called by the host's quit(), just before the program ends: the player quit, or the
+// watched recording has ended (replay.js words it).
 Module.gameEnded = () => {
   ended = true;
   stopSound();
-  document.getElementById("stage").hidden = true;
+  canvas.hidden = true;
   endControls();
-  document.getElementById("ended").hidden = false;
-  document.getElementById("again").focus();
+  const notice = Module.ktPlayback ? "watched" : "ended";
+  if (Module.ktPlayback) document.getElementById("watched-text").textContent = Module.ktRecording.endWords();
+  document.getElementById(notice).hidden = false;
+  document.getElementById(notice).querySelector("button").focus();
 };
 
 Module.onRuntimeInitialized = () => {
@@ -229,5 +249,5 @@ Module.onRuntimeInitialized = () => {
   listen();
   startLifecycle();
   startGamepads();
-  canvas.focus();
+  canvas.focus({ focusVisible: false });
 };

@@ -2,11 +2,19 @@
 // plays blocks of samples off the main thread and asks for more when it holds less than
 // its mark; the page renders each block from the game's synthesizer (kt_render) between
 // the game's waits. Browsers let a page sound only after a gesture, so the first click or
-// key makes the audio context; a hidden page suspends it (lifecycle.js).
+// key makes the audio context; a hidden page suspends it (lifecycle.js). After a second
+// in which the synthesizer has not sounded, the audio output sleeps (a running audio
+// context costs the browser several points of a core even in silence); the host's word
+// once a tick that it sounds again (Module.soundHeard) wakes it, with no click needed
+// once the page has had its first.
 
 const soundBlock = 512; // frames rendered for one request, about 11 ms at 48 kHz
 let audio = null;        // the AudioContext, made by the first click or key
 let soundStarting = false;
+const silenceBeforeSleep = 1000; // ms of silence before the audio output sleeps
+let lastHeard = 0;       // performance.now() when the synthesizer last sounded
+let soundAsleep = false; // suspended for silence (not for the page being away)
+let soundAway = false;   // suspended while the page is away
 
 // One block of the synthesizer, with the tests' level counters.
 function renderBlock(frames) {
@@ -42,6 +50,7 @@ async function startSound() {
                                     { numberOfInputs: 0, outputChannelCount: [1],
                                       processorOptions: { block: soundBlock } });
   audio = context;
+  lastHeard = performance.now();
   node.port.onmessage = () => {
     if (ended) return;
     const block = renderBlock(soundBlock);
@@ -53,12 +62,30 @@ async function startSound() {
                    queuedFrames: soundBlock * 2 }; // what the worklet keeps ahead (its mark)
 }
 
-// Hidden: the sound stops where it is; visible again, it goes on.
-function pauseSound(paused) {
+// The audio context runs while the page is shown and the synthesizer has sounded within
+// the last second.
+function runAudio() {
   if (!audio) return;
-  if (paused) audio.suspend();
+  if (soundAway || soundAsleep) audio.suspend();
   else audio.resume();
 }
+
+// Hidden: the sound stops where it is; visible again, it goes on.
+function pauseSound(paused) {
+  soundAway = paused;
+  runAudio();
+}
+
+// Called by the host once a tick: whether the synthesizer sounds (or a beep waits).
+Module.soundHeard = (sounding) => {
+  if (!audio) return;
+  const now = performance.now();
+  if (sounding) lastHeard = now;
+  const asleep = !sounding && now - lastHeard > silenceBeforeSleep;
+  if (asleep === soundAsleep) return;
+  soundAsleep = asleep;
+  runAudio();
+};
 
 function stopSound() {
   if (audio) audio.close();

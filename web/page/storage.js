@@ -4,15 +4,20 @@
 // to a key of its own beside the game's files ("… (damaged <time>)"), so the game's next
 // read (Retry) finds no file and makes a fresh table. A refused storage is not damage.
 
-// The score file and its size: text that decodes to fewer bytes cannot be the game's.
+// The score file: bytes that the game's own reader refuses are damage.
 const scoreFileKey = "Kiv Tesmarok/KTscores";
-const scoreFileBytes = 260;
 
 let damagedShown = null; // the key whose damage the page is offering to mend
 
-// Whether the bytes of a stored text can be the game's file of that key.
-function looksDamaged(key, length) {
-  return key === scoreFileKey && length < scoreFileBytes;
+// Whether the bytes of a stored text (as atob gives them) cannot be the game's file of
+// that key, as the game's reader judges a score table (kt_score_table_readable).
+function looksDamaged(key, bytes) {
+  if (key !== scoreFileKey) return false;
+  const at = _malloc(Math.max(1, bytes.length));
+  for (let i = 0; i < bytes.length; i++) HEAPU8[at + i] = bytes.charCodeAt(i);
+  const readable = _kt_score_table_readable(at, bytes.length);
+  _free(at);
+  return readable === 0;
 }
 
 // Called with a stored text that is not a file of the game's; answers what storageLength

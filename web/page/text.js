@@ -3,6 +3,9 @@
 // composed text, AltGr and Option characters, and what is pasted) hands each character to
 // the game as a typed key and stays empty; Return, Backspace and the other named keys
 // pass through as keys. Text pasted anywhere else on the page reaches the game the same way.
+// Text is the game's only while its text entry (the name entry) is open: typed at any
+// other time it would act as the game's command keys ("Queen" would quit), so it goes
+// nowhere.
 
 const typing = document.createElement("input");
 
@@ -10,7 +13,7 @@ const typing = document.createElement("input");
 // characters are no name's); characters the game has no byte for are dropped by the
 // game's key table, as on the desktop.
 function typeText(text) {
-  if (!runtimeInitialized || ended) return;
+  if (!runtimeInitialized || ended || _kt_text_entry() === 0) return;
   for (const character of text) if (character >= " ") gameKey(character, "");
 }
 

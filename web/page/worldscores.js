@@ -8,7 +8,10 @@
 //
 // The button sends the run's recording so far, after a game over or any time later; the
 // server replays it, enters each game of the run that is over once (however often the
-// run is sent) and answers with the ranks, which the note under the canvas shows.
+// run is sent) and answers with the ranks, which the note under the canvas shows. A run
+// the server has queued for verification (202) is asked after at the place it names
+// until the answer is final. A game that asked for no name (its score entered no top ten)
+// goes in under the name the player gives beside the button.
 
 const ktWorldScores = (() => {
   let served = null; // a promise: whether a score server served this page
@@ -46,19 +49,57 @@ const ktWorldScores = (() => {
         .map((e) => `Game ${e.game}, player ${e.player}: ${e.score} points, number ${e.rank} in the world`)
         .join(". ");
     }
-    if (answer && answer.detail) return `The world table refused the run: ${answer.detail}.`;
-    return `The world table is busy (${status}); try again in a moment.`;
+    if (status === 202) return "The world table is still verifying the run; send it again later for its rank.";
+    if (status === 404) return "The world table has forgotten the run; send it again.";
+    if (status === 503 || !(answer && answer.detail))
+      return `The world table is busy (${status}); try again in a moment.`;
+    return `The world table refused the run: ${answer.detail}.`;
   }
 
-  async function send(recording, box) {
+  const pollingFor = 60000; // ms the page waits for a queued run's verification
+  const wait = (ms) => new Promise((done) => setTimeout(done, ms));
+
+  // A queued run (202) is asked after at its Location every Retry-After seconds until a
+  // final answer, or until the page has waited long enough.
+  async function finalAnswer(response, box) {
+    const deadline = Date.now() + pollingFor;
+    let r = response;
+    while (r.status === 202) {
+      const where = r.headers.get("Location") || ((await r.json().catch(() => null)) || {}).poll;
+      const seconds = Math.max(0.2, Number(r.headers.get("Retry-After")) || 1);
+      if (!where || Date.now() + seconds * 1000 > deadline) break;
+      box.textContent = "The world table is verifying the run…";
+      await wait(seconds * 1000);
+      r = await fetch(new URL(where, r.url), { cache: "no-store" });
+    }
+    return told(r.status, await r.json().catch(() => null));
+  }
+
+  // The name a game that asked for none enters the world table under, as the player
+  // last gave it.
+  const nameKey = "Kiv Tesmarok/WorldName";
+  function givenName() {
+    try {
+      return localStorage.getItem(nameKey) || "";
+    } catch {
+      return "";
+    }
+  }
+
+  async function send(recording, box, name) {
     box.textContent = "Sending the run to the world table…";
     try {
-      const r = await fetch("api/replays", {
+      localStorage.setItem(nameKey, name);
+    } catch {
+      // a storage that refuses: the name goes with this run only
+    }
+    try {
+      const r = await fetch(name ? `api/replays?name=${encodeURIComponent(name)}` : "api/replays", {
         method: "POST",
         headers: { "Content-Type": "application/octet-stream" },
         body: recording,
       });
-      box.textContent = told(r.status, await r.json().catch(() => null));
+      box.textContent = await finalAnswer(r, box);
     } catch {
       box.textContent = "The world table cannot be reached; try again in a moment.";
     }
@@ -72,12 +113,17 @@ const ktWorldScores = (() => {
     const button = document.createElement("button");
     button.type = "button";
     button.textContent = "Send this run to the world table";
-    button.addEventListener("click", () => send(recording(), box));
+    const label = document.createElement("label");
+    label.textContent = "Your name for the world table ";
+    const field = document.createElement("input");
+    Object.assign(field, { type: "text", id: "world-name", maxLength: 19, value: givenName(), autocomplete: "nickname" });
+    label.append(field);
+    button.addEventListener("click", () => send(recording(), box, field.value.trim()));
     const link = document.createElement("a");
     link.href = "scores";
     link.textContent = "world high scores";
     link.style.cssText = "color: #ccc; margin-left: 1em";
-    box.append(button, link);
+    box.append(label, button, link);
   }
 
   return { offer, fromScoreServer };

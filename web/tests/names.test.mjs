@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { clickAt, differences, goldenBits, mouseAway, noticePoint, onePlayerButton,
+import { accessibilityViolations, clickAt, differences, goldenBits, mouseAway, noticePoint, onePlayerButton,
          openGame, startBrowser, waitForScreen, whiteIn, width } from "./support.mjs";
 import { player, playForTenThousand } from "./player.mjs";
 
@@ -49,6 +49,7 @@ test("a name entered after a game of 10,000 points is still there after a reload
   const dialog = goldenBits("d3-name.png");
   await mouseAway(page);
   await waitForScreen(page, "the name entry", (bits) => differencesIn(bits, dialog, dialogText) === 0, 10);
+  assert.deepEqual(await accessibilityViolations(page), [], "the accessibility audit in the name entry");
   await page.keyboard.type(name);
   await page.keyboard.press("Enter");
   const shown = await waitForScreen(page, "the high scores with the name", isHighScores, 10);

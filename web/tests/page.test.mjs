@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { clickAt, differences, frames, goldenBits, mouseAway, noticePoint, onePlayerButton,
-         openGame, startBrowser, startProfileBrowser, waitForScreen, whiteIn } from "./support.mjs";
+         openGame, pagePoint, startBrowser, startProfileBrowser, waitForScreen, whiteIn } from "./support.mjs";
 
 let session;
 before(async () => { session = await startBrowser(); });
@@ -29,7 +29,7 @@ function unevenBlocks([png]) {
     const ratio = devicePixelRatio;
     const left = Math.round(parseFloat(canvas.style.left) * ratio);
     const top = Math.round(parseFloat(canvas.style.top) * ratio);
-    const k = canvas.width / 512;
+    const k = Math.round((parseFloat(canvas.style.width) * ratio) / 512);
     let uneven = 0;
     for (let v = 0; v < 342; v++)
       for (let h = 0; h < 512; h++) {
@@ -46,14 +46,15 @@ function unevenBlocks([png]) {
   })();
 }
 
-// Where the picture and the strip are, in CSS pixels, the viewport, and the canvas'
-// backing store.
+// Where the picture and the strip are, in CSS pixels, the viewport, the canvas' own pixels
+// and the device pixels it is shown on.
 const placement = (page) => page.evaluate(() => {
   const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
   const canvas = document.getElementById("screen");
   return { canvas: box("screen"), controls: box("controls"), stage: box("stage"),
            width: innerWidth, height: innerHeight, ratio: devicePixelRatio,
-           backing: [canvas.width, canvas.height] };
+           backing: [canvas.width, canvas.height],
+           shown: [parseFloat(canvas.style.width) * devicePixelRatio, parseFloat(canvas.style.height) * devicePixelRatio] };
 });
 
 function assertOnScreen(p, what) {
@@ -61,15 +62,21 @@ function assertOnScreen(p, what) {
     assert.ok(b.left >= 0 && b.top >= 0 && b.right <= p.width + 0.5 && b.bottom <= p.height + 0.5,
               `${what}: the ${name} ${JSON.stringify(b)} is off the ${p.width} x ${p.height} screen`);
   }
-  assert.ok(p.canvas.bottom <= p.controls.top + 0.01, `${what}: the strip covers the picture`);
+  const [a, b] = [p.canvas, p.controls];
+  const apart = a.bottom <= b.top + 0.01 || a.right <= b.left + 0.01;
+  assert.ok(apart, `${what}: the strip covers the picture`);
 }
 
-// The notice shown as even blocks of whole device pixels, as many as fit.
-async function assertEvenBlocks(page, what) {
+// The notice shown as even blocks of whole device pixels, as many as fit (at least
+// `least`: what the window allows with the strip below or beside).
+async function assertEvenBlocks(page, what, least = 1) {
   await waitForScreen(page, "the notice", (bits) => differences(bits, notice) === 0, 10);
   const p = await placement(page);
-  const k = p.backing[0] / 512;
-  assert.ok(Number.isInteger(k) && p.backing[1] === 342 * k, `${what}: backing ${p.backing}`);
+  assert.deepEqual(p.backing, [512, 342], `${what}: the canvas keeps the game's own pixels`);
+  const k = Math.round(p.shown[0] / 512);
+  assert.ok(Math.abs(p.shown[0] - 512 * k) < 0.01 && Math.abs(p.shown[1] - 342 * k) < 0.01,
+            `${what}: shown on ${p.shown} device pixels`);
+  assert.ok(k >= least, `${what}: ${k} device pixels a game pixel where the window allows ${least}`);
   const room = [Math.floor(p.stage.width * p.ratio), Math.floor(p.stage.height * p.ratio)];
   assert.ok(512 * (k + 1) > room[0] || 342 * (k + 1) > room[1], `${what}: ${k} when ${k + 1} fits ${room}`);
   const png = (await page.screenshot()).toString("base64");
@@ -99,32 +106,55 @@ describe("the page around the game", { concurrency: true }, () => {
       { window: [1280, 720], ratio: 1.5 },
       { window: [800, 600], ratio: 1.75 },
       { window: [390, 844], ratio: 3, touch: true },  // a phone upright
-      { window: [844, 390], ratio: 3, touch: true },  // and on its side
+      { window: [844, 390], ratio: 3, touch: true, least: 2 },  // and on its side (844 x 303 inside)
       { window: [1920, 1080], ratio: 2.5 },
+      { window: [1100, 800], ratio: 2 },
       { window: [400, 300], ratio: 1, fraction: true }, // too small for one pixel a pixel
+      // A landscape phone (917 x 358 inside the window) and wide windows a little short of
+      // room below the picture for two device pixels a game pixel: the strip goes beside.
+      { window: [917, 445], ratio: 2.625, touch: true, least: 2 },
+      { window: [1280, 800], ratio: 1, least: 2 },
+      { window: [1366, 780], ratio: 1, least: 2 },
     ];
     for (const c of cases) {
       const what = `${c.window.join(" x ")} at ${c.ratio}`;
       const { page, close } = await pageAt(c.ratio, c.window, !!c.touch);
       const p = await placement(page);
       assertOnScreen(p, what);
-      if (!c.fraction) await assertEvenBlocks(page, what);
-      else assert.ok(p.backing[0] < 512 && Math.max(p.canvas.width / p.stage.width,
+      if (!c.fraction) await assertEvenBlocks(page, what, c.least);
+      else assert.ok(p.shown[0] < 512 && Math.max(p.canvas.width / p.stage.width,
                                                     p.canvas.height / p.stage.height) > 0.98,
                      `${what}: the picture does not fill its room ${JSON.stringify(p)}`);
       await close();
     }
   });
 
+  test("on a touch screen the game's own buttons have finger-sized twins in the strip", async () => {
+    const { page, close } = await pageAt(3, [844, 390], true);
+    const twin = page.locator("#controls button", { hasText: "1 Player" });
+    const box = await twin.boundingBox();
+    assert.ok(box.width >= 44 && box.height >= 44, `the twin is ${box.width} x ${box.height}`);
+    await page.locator("#controls button", { hasText: "Setup" }).waitFor({ state: "visible" });
+    await page.touchscreen.tap(...Object.values(await pagePoint(page, ...noticePoint)));
+    await waitForScreen(page, "the title", (bits) => whiteIn(bits, centreAmmo) === 0, 10);
+    await frames(page, 30); // the buttons are drawn
+    await twin.tap();
+    await waitForScreen(page, "the wave", (bits) => whiteIn(bits, centreAmmo) > 0, 20);
+    await close();
+  });
+
   test("a change of the device-pixel ratio alone lays the picture out anew", async () => {
     const { page, close } = await pageAt(null, [1100, 800], false);
-    await page.waitForFunction(() => document.getElementById("screen").width === 512);
+    // Device pixels across the picture.
+    const shownAcross = (width) => page.waitForFunction(
+      (w) => parseFloat(document.getElementById("screen").style.width) * devicePixelRatio === w, width);
+    await shownAcross(512);
     // As a zoom to 200% or a move to a denser screen: the ratio changes, the window's
     // size in CSS pixels does not, and three device pixels a game pixel now fit, not one.
     const cdp = await page.context().newCDPSession(page);
     await cdp.send("Emulation.setDeviceMetricsOverride",
                    { width: 0, height: 0, deviceScaleFactor: 2, mobile: false });
-    await page.waitForFunction(() => document.getElementById("screen").width === 1536);
+    await shownAcross(1536);
     await close();
   });
 
@@ -220,6 +250,18 @@ describe("the page around the game", { concurrency: true }, () => {
     await clickAt(page, ...noticePoint);
     await clickAt(page, ...onePlayerButton);
     await waitForScreen(page, "a wave offline", (bits) => whiteIn(bits, centreAmmo) > 0, 20);
+    // The page by its own name too.
+    await page.goto(`${browser.url}index.html`);
+    await page.waitForFunction(() => window.ktTest && ktTest.draws > 0);
+    // A network that connects and never answers (a captive portal): the kept copy within
+    // a few seconds.
+    await browser.context.setOffline(false);
+    browser.server.removeAllListeners("request");
+    browser.server.on("request", () => {});
+    const started = Date.now();
+    await page.reload({ waitUntil: "commit", timeout: 30000 });
+    await page.waitForFunction(() => window.ktTest && ktTest.draws > 0, null, { timeout: 30000 });
+    assert.ok(Date.now() - started < 15000, `the game came after ${Date.now() - started} ms`);
     assert.deepEqual(errors, []);
     await browser.close();
   });

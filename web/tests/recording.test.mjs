@@ -1,7 +1,9 @@
-// recording.test.mjs — every game in the page is recorded in the desktop's format: a
-// wave played for real in the page and ended with "q" leaves its recording in local
-// storage (the last five runs kept), the link downloads it, and the desktop program
-// replays it with status=ok to the screen the page showed last.
+// recording.test.mjs — every run in the page is recorded in the desktop's format, block by
+// block into IndexedDB: the runs kept are the desktop's (the five newest that played a
+// game; loads that play none push none out), a wave played for real and ended with "q"
+// is downloaded by the link and replayed by the desktop program with status=ok to the
+// screen the page showed last, a full storage is said, and recordings watched in the page
+// end as the desktop's replays do.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
@@ -20,11 +22,26 @@ const program = process.env.KT_PROGRAM || join(root, "build", "dev", "app", "kiv
 const centreAmmo = { left: 230, top: 285, right: 270, bottom: 317 };
 const prefix = "Kiv Tesmarok/Replays/";
 
-test("a game played in the page replays on the desktop to the same end", { timeout: 120000 },
-     async () => {
+// The runs the page keeps, oldest first: name, whether it counts, its bytes in base64.
+const keptRuns = (page) => page.evaluate(async () => (await Module.ktRecording.stored()).map((r) => (
+  { name: r.name, counts: r.counts, base64: btoa(String.fromCharCode(...r.bytes)) })));
+
+test("the page keeps the runs the desktop keeps, and a game played in it replays on the desktop to the same end",
+     { timeout: 150000 }, async () => {
+  // Five runs from before, kept in local storage: they count, older than any other.
   const old = {};
-  for (let n = 1; n <= 5; n++) old[`${prefix}2020-01-0${n}-120000.ktreplay`] = btoa("old");
+  for (let n = 1; n <= 5; n++) old[`${prefix}2020-01-0${n}-120000.ktreplay`] = btoa(`old ${n}`);
   const { page, errors } = await openGame(session, { storage: old });
+  // Five loads that play no game lose none of them, and leave one run that does not count.
+  for (let n = 0; n < 5; n++) {
+    await page.reload();
+    await page.waitForFunction(() => window.ktTest && ktTest.draws > 0);
+  }
+  let runs = await keptRuns(page);
+  assert.deepEqual(runs.filter((r) => r.counts).map((r) => r.name), Object.keys(old).map((k) => k.slice(prefix.length)));
+  assert.equal(runs.filter((r) => !r.counts).length, 1, "only the run of this load, which has played nothing");
+  assert.equal(await page.evaluate((p) => Object.keys(localStorage).filter((k) => k.startsWith(p)).length, prefix), 0);
+
   await clickAt(page, ...noticePoint);
   await waitForScreen(page, "the title", (bits) => whiteIn(bits, centreAmmo) === 0, 10);
   assert.equal(await page.evaluate(() => Module._kt_run_counts()), 0, "the title screens do not count");
@@ -48,15 +65,19 @@ test("a game played in the page replays on the desktop to the same end", { timeo
   await page.waitForSelector("#ended", { state: "visible" });
   const last = Uint8Array.from(await page.evaluate(() => window.ktEndBits));
 
-  const runs = await page.evaluate((p) => Object.keys(localStorage).filter((k) => k.startsWith(p)).sort(), prefix);
-  assert.equal(runs.length, 5, `the last five runs are kept: ${runs}`);
-  assert.deepEqual(runs.slice(0, 4), Object.keys(old).slice(1), "the oldest run made room");
+  runs = await keptRuns(page);
+  assert.equal(runs.length, 5, `the five newest runs that count are kept: ${runs.map((r) => r.name)}`);
+  assert.deepEqual(runs.slice(0, 4).map((r) => r.name), Object.keys(old).slice(1).map((k) => k.slice(prefix.length)),
+                   "the oldest run made room");
+  assert.ok(runs.every((r) => r.counts));
+  // A load that plays nothing afterwards: Download still gives the game's run.
+  await page.reload();
+  await page.waitForFunction(() => window.ktTest && ktTest.draws > 0);
   const download = page.waitForEvent("download");
   await page.click("#recording");
   const file = join(mkdtempSync(join(tmpdir(), "kt-page-")), "page.ktreplay");
   await (await download).saveAs(file);
-  const stored = await page.evaluate((k) => localStorage.getItem(k), runs[4]);
-  assert.deepEqual(readFileSync(file), Buffer.from(stored, "base64"), "the link downloads the last run");
+  assert.deepEqual(readFileSync(file), Buffer.from(runs[4].base64, "base64"), "the link downloads the last game's run");
 
   const out = join(file, "..", "replayed");
   const line = execFileSync(program, ["--replay", file, "--snapshot", out]).toString().trim().split("\n").pop();
@@ -65,6 +86,39 @@ test("a game played in the page replays on the desktop to the same end", { timeo
                "the replay ends on the page's last picture");
   if (process.env.KT_KEEP_PAGE_RECORDING) writeFileSync(process.env.KT_KEEP_PAGE_RECORDING, readFileSync(file));
   assert.deepEqual(errors, []);
+});
+
+test("the recording is stored block by block, and a storage that is full is said", { timeout: 60000 }, async () => {
+  // Every put into the blocks' store, by size; `full` refuses them as a full storage does.
+  const watchPuts = (full) => {
+    window.blockPuts = [];
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (value, key) {
+      if (this.name === "blocks") {
+        if (full) throw new DOMException("full", "QuotaExceededError");
+        window.blockPuts.push(value.length);
+      }
+      return put.call(this, value, key);
+    };
+  };
+  const { page, errors } = await openGame(session, { before: [watchPuts, false] });
+  await clickAt(page, ...noticePoint);
+  await page.waitForFunction(() => window.blockPuts.length >= 4, null, { timeout: 20000 });
+  const [run] = (await keptRuns(page)).slice(-1);
+  const puts = await page.evaluate(() => window.blockPuts);
+  const stored = Buffer.from(run.base64, "base64").length;
+  // The puts so far add up to the run: each byte was stored once (a save of the run so far
+  // would store its start again and again).
+  const sums = puts.map((_, i) => puts.slice(0, i + 1).reduce((n, p) => n + p, 0));
+  assert.ok(puts.length >= 4 && sums.includes(stored),
+            `each save stores one block, not the run so far: ${puts} for ${stored} bytes`);
+  await page.context().close();
+
+  const refused = await openGame(session, { before: [watchPuts, true] });
+  await refused.page.waitForFunction(() => /storage is full/.test(document.getElementById("recording").textContent),
+                                     null, { timeout: 10000 });
+  assert.deepEqual(errors, []);
+  assert.deepEqual(refused.errors, []);
 });
 
 // Opens the page on a kept desktop recording served by the page's own site, and

@@ -65,6 +65,7 @@ export async function startProfileBrowser() {
   const context = await chromium.launchPersistentContext(profile, launchOptions([]));
   return {
     url: site.url,
+    server: site.server,
     context,
     async close() {
       await context.close();
@@ -178,6 +179,16 @@ export async function frames(page, count) {
     const next = () => (--left <= 0 ? done() : requestAnimationFrame(next));
     requestAnimationFrame(next);
   }), count);
+}
+
+// The accessibility audit (axe-core, from npm) of the page as it is now: each violation's
+// rule, with the elements it names.
+export async function accessibilityViolations(page) {
+  await page.addScriptTag({ path: join(root, "web", "node_modules", "axe-core", "axe.min.js") });
+  return page.evaluate(async () => {
+    const { violations } = await window.axe.run(document, { resultTypes: ["violations"] });
+    return violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(" ")).join(", ")})`);
+  });
 }
 
 export const noticePoint = [256, 150];

@@ -8,6 +8,8 @@
 //   with a still mouse, against the browser's own frame rate there;
 // - cpu: the whole browser's CPU (every process, from /proc) over 10 s on the notice
 //   screen and over 10 s of the wave, against the same browser on a blank page;
+// - throttled: canvas updates per second in the aiming wave with the processor throttled
+//   four times (the browser's emulation of a slow machine), against the 60 Hz tick;
 // - first picture: from the start of the page's load to its first canvas update, against
 //   the arrival of index.html;
 // - sizes: index.wasm and index.js, plain and gzipped, against the 1 MB budget;
@@ -78,6 +80,22 @@ function sizes() {
   return result;
 }
 
+// A player aims all the time: the mouse sweeps the sky at 125 moves a second (a common
+// mouse's report rate), sent inside the page so that the driver's round trips do not
+// set the pace.
+function startAiming(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById("screen").getBoundingClientRect();
+    let step = 0;
+    window.benchAiming = setInterval(() => {
+      const h = 40 + ((step++ * 3) % 430);
+      window.dispatchEvent(new PointerEvent("pointermove", {
+        clientX: box.left + (h * box.width) / 512, clientY: box.top + (150 * box.height) / 342,
+        pointerType: "mouse" }));
+    }, 8);
+  });
+}
+
 const session = await startBrowser();
 const pid = process.pid; // the browser is our child
 const figures = { sizes: sizes() };
@@ -106,24 +124,21 @@ const still = updateRate(page, 10);
 figures.cpuWaveStill = await cpuShare(pid, { work: still });
 figures.updatesStill = await still;
 
-// A player aims all the time: the mouse sweeps the sky at 125 moves a second (a common
-// mouse's report rate), sent inside the page so that the driver's round trips do not
-// set the pace.
 await page.mouse.move(...Object.values(await pagePoint(page, 256, 150)));
-await page.evaluate(() => {
-  const box = document.getElementById("screen").getBoundingClientRect();
-  let step = 0;
-  window.benchAiming = setInterval(() => {
-    const h = 40 + ((step++ * 3) % 430);
-    window.dispatchEvent(new PointerEvent("pointermove", {
-      clientX: box.left + (h * box.width) / 512, clientY: box.top + (150 * box.height) / 342,
-      pointerType: "mouse" }));
-  }, 8);
-});
+await startAiming(page);
 const aimed = updateRate(page, 30);
 figures.cpuWave = await cpuShare(pid, { work: aimed });
 figures.updates = await aimed;
 await page.evaluate(() => clearInterval(window.benchAiming));
 figures.audio = await page.evaluate(() => ktTest.audio);
+
+// A busy wave on a slow machine: the processor throttled four times (the browser's own
+// emulation), the mouse still aiming; canvas updates against the 60 Hz tick.
+const cdp = await page.context().newCDPSession(page);
+await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+await startAiming(page);
+figures.updatesThrottled = await updateRate(page, 10);
+await page.evaluate(() => clearInterval(window.benchAiming));
+await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
 await session.close();
 console.log(JSON.stringify(figures));
