@@ -109,6 +109,24 @@ bool AppDelegate::visibleDriver(const char* driver, const char* asked) {
     return asked != nullptr && name == asked;
 }
 
+namespace {
+// Leaves out SDL's Wayland driver when it cannot connect (no XDG_RUNTIME_DIR and no
+// absolute WAYLAND_DISPLAY): libwayland would say so on standard error itself, before
+// the program's own one line about the display. A driver the player names is kept.
+void skipUnreachableWayland() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr || (runtime != nullptr && *runtime != 0) ||
+        (wayland != nullptr && wayland[0] == '/'))
+        return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+        if (const std::string_view name = SDL_GetVideoDriver(i); name != "wayland")
+            drivers += (drivers.empty() ? "" : ",") + std::string(name);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+} // namespace
+
 void AppDelegate::run() {
     if (options.replay) replayFile = Replay::loadOrExit(*options.replay);
     // Refused before the window opens: a recording asked for must not be lost.
@@ -116,6 +134,7 @@ void AppDelegate::run() {
         recordInto = Recorder::openForRecord(*options.record, options.overwrite);
         if (recordInto < 0) std::exit(1);
     }
+    skipUnreachableWayland();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "kiv-tesmarok: no display to open the window on: %s\n",
                      SDL_GetError());
@@ -203,7 +222,9 @@ std::shared_ptr<MacHost> AppDelegate::gameHost() {
 
 int AppDelegate::runGame(void* delegate) {
     auto* self = static_cast<AppDelegate*>(delegate);
-    self->gameMain(*self->toolbox);
+    self->gameMain(*self->toolbox, [self](const Game& game) {
+        if (self->watch) self->watch->watching(game);
+    });
     return 0;
 }
 

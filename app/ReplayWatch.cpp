@@ -12,15 +12,16 @@ ReplayWatch::ReplayWatch(Replay::File file, const Screen& screen, AppHost& app, 
     hooks.onMouse = [this](const MouseState& state) { app_.mouseMoved(state.where); };
     hooks.onCursor = [this](CursorKind kind, const Rect& pin) { app_.setCursor(kind, pin); };
     hooks.onBeep = [this] { app_.beep(); };
-    hooks.onEnd = [this](const ReplayHost::Ending& ending) { end(ending); };
+    hooks.onEnd = [this](const ReplayHost::Ending& ending) { end(ending, game_.load()); };
     host_ = std::make_shared<ReplayHost>(std::move(file), screen, std::move(hooks));
 }
 
 // The closing line, once: at the recording's end (game thread) or when the viewer stops
-// (main thread, while the game thread may still be inside a call).
-void ReplayWatch::end(const ReplayHost::Ending& ending) {
+// (main thread, while the game thread may still be inside a call, so without the game's
+// figures, which are still moving).
+void ReplayWatch::end(const ReplayHost::Ending& ending, const Game* game) {
     if (ended_.exchange(true)) return;
-    const Replay::Result result = Replay::resultOf(*host_, nullptr, ending);
+    const Replay::Result result = Replay::resultOf(*host_, game, ending);
     std::printf("%s\n", result.line().c_str());
     std::fflush(stdout);
     exitStatus_.store(ending.exitStatus());
@@ -30,7 +31,7 @@ void ReplayWatch::end(const ReplayHost::Ending& ending) {
 void ReplayWatch::stop() {
     ReplayHost::Ending stopped;
     stopped.status = ReplayHost::Ending::Status::stopped;
-    end(stopped);
+    end(stopped, nullptr);
 }
 
 // Waits on the real clock until it has run as long since `from` as the recording has.

@@ -19,11 +19,16 @@
 #include "host/ReplayPace.h"
 #include "replay/ReplayHost.h"
 
+class Game;
+
 class ReplayWatch {
 public:
     ReplayWatch(Replay::File file, const Screen& screen, AppHost& app, double from);
 
     std::shared_ptr<ReplayHost> host() const { return host_; }
+    // The game that plays the recording (game thread, before it runs), whose scores and
+    // wave the closing line gives at the recording's end, as the headless replay's does.
+    void watching(const Game& game) { game_.store(&game); }
     // The process's exit status once the replay has ended: 0, or 3 for a lost sync.
     int exitStatus() const { return exitStatus_.load(); }
     // The viewer stopped the replay before its end: "status=stopped".
@@ -47,11 +52,12 @@ public:
 
 private:
     void pace(double seconds);
-    void end(const ReplayHost::Ending& ending);
+    void end(const ReplayHost::Ending& ending, const Game* game);
 
     AppHost& app_;
     ReplayPace pace_;
     std::shared_ptr<ReplayHost> host_;
     std::atomic<int> exitStatus_{0};
     std::atomic<bool> ended_{false};
+    std::atomic<const Game*> game_{nullptr};
 };

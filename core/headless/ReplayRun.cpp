@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/Quoted.h"
 #include "game/Game.h"
 #include "headless/Output.h"
 
@@ -87,7 +88,15 @@ void run(const Request& request) {
     };
     const Replay::Result result = play(std::move(file), pictures, end);
     std::printf("%s\n", result.line().c_str());
-    std::fflush(nullptr);
+    // A picture asked for at a tick the recording never reached is not taken: say so.
+    if (onlyAt && *request.atTick > result.ticks) {
+        std::fprintf(stderr,
+                     "kiv-tesmarok: %s: --at is past the recording's end (tick %lld of %lld)\n",
+                     inQuotes(request.file).c_str(), static_cast<long long>(*request.atTick),
+                     static_cast<long long>(result.ticks));
+        std::exit(Output::failedStatus);
+    }
+    // exit flushes standard output (and the program may check that it could).
     std::exit(result.ending.exitStatus());
 }
 

@@ -1,9 +1,11 @@
 // Replay.cpp — the recording file's header, blocks and records, written and read.
 #include "replay/Replay.h"
 
+#include "base/Quoted.h"
 #include "replay/Deflate.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <tuple>
 
 namespace Replay {
@@ -697,15 +700,21 @@ std::variant<File, std::string> load(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
-    if (error || !fs::exists(status)) return std::string("cannot be opened");
+    if (error || !fs::exists(status))
+        return "cannot be opened: " +
+               (error ? error : std::make_error_code(std::errc::no_such_file_or_directory))
+                   .message();
     if (!fs::is_regular_file(status)) return std::string("is not a file");
     const uint64_t size = fs::file_size(path, error);
     if (error) return std::string("cannot be read");
     if (size > maxFileBytes)
         return "is larger than any recording (" + std::to_string(maxFileBytes >> 20) +
                " MiB at most)";
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::string("cannot be opened");
+    if (!in)
+        return "cannot be opened: " +
+               std::string(errno != 0 ? std::strerror(errno) : "open failed");
     FileSource source(in, size);
     auto read = Replay::read(source);
     if (in.bad()) return std::string("cannot be read");
@@ -715,15 +724,15 @@ std::variant<File, std::string> load(const std::string& path) {
 Replay::File loadOrExit(const std::string& path) {
     auto loaded = Replay::load(path);
     if (auto* error = std::get_if<std::string>(&loaded)) {
-        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", path.c_str(), error->c_str());
+        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", inQuotes(path).c_str(), error->c_str());
         std::exit(2);
     }
     Replay::File& file = std::get<Replay::File>(loaded);
     if (auto note = versionNote(file.facts))
-        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", path.c_str(), note->c_str());
+        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", inQuotes(path).c_str(), note->c_str());
     if (!file.damage.empty())
-        std::fprintf(stderr, "kiv-tesmarok: %s: %s, what comes before them plays\n", path.c_str(),
-                     file.damage.c_str());
+        std::fprintf(stderr, "kiv-tesmarok: %s: %s, what comes before them plays\n",
+                     inQuotes(path).c_str(), file.damage.c_str());
     return std::move(file);
 }
 
