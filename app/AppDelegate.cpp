@@ -92,10 +92,10 @@ void showIcon(SDL_Window* window) {
     for (int y = 0; y < side; ++y) {
         auto* row = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch;
         for (int x = 0; x < side; ++x) {
-            const uint8_t grey = icon.whiteAt(x / icon.scale, y / icon.scale) ? 255 : 0;
+            const AppIcon::Ink ink = icon.at(x / icon.scale, y / icon.scale);
             uint8_t* pixel = row + 4 * x;
-            pixel[0] = pixel[1] = pixel[2] = grey;
-            pixel[3] = 255;
+            pixel[0] = pixel[1] = pixel[2] = ink == AppIcon::Ink::white ? 255 : 0;
+            pixel[3] = ink == AppIcon::Ink::clear ? 0 : 255;
         }
     }
     SDL_SetWindowIcon(window, surface);
