@@ -140,7 +140,7 @@ web)
     web_tools
     web_build
     if [ "${2:-}" = "--serve" ]; then
-        exec node web/serve.mjs build/web "${3:-8000}"
+        exec node web/tools/serve.mjs build/web "${3:-8000}"
     fi
     echo "kt: the page is in build/web/ (./kt web --serve [PORT] serves it on 127.0.0.1)"
     ;;

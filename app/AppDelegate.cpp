@@ -1,13 +1,9 @@
 // AppDelegate.cpp — start-up, the main loop and the keyboard commands.
 #include "app/AppDelegate.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -21,12 +17,8 @@
 
 namespace {
 constexpr const char* zoomKey = "Zoom";
-// Where the game pins the cursor outside its waves (and before it pins it at all).
-constexpr Rect wholeScreenPin = Rect(0, 0, 511, 341);
 // The world table's address, for a player who wants their runs sent there.
 constexpr const char* scoreServerKey = "ScoreServer";
-// How long the quit waits for the run's answer, with the window gone.
-constexpr double scoreWaitSeconds = 5;
 // The loop's two moments around each of the game's ticks: input is handed over shortly
 // before the tick, and the picture is shown once the game has drawn the tick. A wave's
 // tick takes a few milliseconds of wall time though little work: the game thread wakes
@@ -198,26 +190,14 @@ std::shared_ptr<MacHost> AppDelegate::gameHost() {
         watch = std::make_unique<ReplayWatch>(std::move(*replayFile), screen, *host, options.from);
         return watch->host();
     }
-    const RecordingHost::Pointer pointer = [h = host.get()] { return h->cursorState().mouse; };
-    if (options.record) {
-        recorder = std::make_unique<Recorder>(*options.record, recordInto, host, screen, pointer);
-        recording = *options.record;
-    } else if (dataDirectory) {
-        rotation = std::make_unique<ReplayRotation>(*dataDirectory / "Replays");
-        const ReplayRotation::Made made = rotation->begin(std::chrono::system_clock::now());
-        recording = made.path;
-        recorder = std::make_unique<Recorder>(made.path, made.descriptor, host, screen, pointer);
-    } else {
-        return host;
-    }
-    const std::string server =
-        options.scoreServer.value_or(preferences.text(scoreServerKey).value_or(""));
-    // The runs not yet answered wait in Replays/, so without a data directory none is sent.
-    if (!server.empty() && dataDirectory) {
-        scores = std::make_unique<ScoreClient>(server, *dataDirectory / "Replays", recording);
-        scores->sendUnsent();
-    }
-    return recorder->host();
+    DesktopRecording::Where where;
+    if (options.record) where.record = *options.record;
+    where.recordInto = recordInto;
+    where.dataDirectory = dataDirectory;
+    where.scoreServer = options.scoreServer.value_or(preferences.text(scoreServerKey).value_or(""));
+    recording = DesktopRecording::start(where, host, screen);
+    if (!recording) return host;
+    return recording->host();
 }
 
 int AppDelegate::runGame(void* delegate) {
@@ -260,23 +240,7 @@ void AppDelegate::loop() {
         if (moving) testAids->presented(view->shown());
         testAids->run(Clock::now(), *view);
         noteStoppedRecording();
-        if (rotation) watchForAGame(Clock::now());
-    }
-}
-
-// The game pins the cursor to the aiming band only while a wave is on: once it has been
-// pinned so for a few seconds in a row, this run has played a game and its recording
-// counts among the kept ones.
-void AppDelegate::watchForAGame(Clock::time_point now) {
-    if (!waveSince) {
-        if (host->cursorState().pin != wholeScreenPin) waveSince = now;
-        return;
-    }
-    if (host->cursorState().pin == wholeScreenPin) {
-        waveSince.reset();
-    } else if (now - *waveSince >= aGameAtLeast) {
-        rotation->counts(recording);
-        rotation.reset(); // counted once
+        if (recording) recording->tick();
     }
 }
 
@@ -336,9 +300,8 @@ void AppDelegate::replayFrom(double seconds) {
     preferences.flush();
     SDL_Quit();
     std::fflush(nullptr);
-    const char* args[] = {"kiv-tesmarok", "--replay", file.c_str(), "--from", from, nullptr};
-    execv("/proc/self/exe", const_cast<char* const*>(args));
-    std::fprintf(stderr, "kiv-tesmarok: cannot start the replay again: %s\n", std::strerror(errno));
+    const std::string whyNot = restartProgram({"kiv-tesmarok", "--replay", file, "--from", from});
+    std::fprintf(stderr, "kiv-tesmarok: cannot start the replay again: %s\n", whyNot.c_str());
     std::_Exit(1);
 }
 
@@ -359,14 +322,10 @@ void AppDelegate::awayOrBack(uint8_t windowEvent) {
 // process ends without running destructors.
 void AppDelegate::finish() {
     sound.reset(); // closes the audio device and completes any recording
-    if (recorder) recorder->finish();
     if (watch) watch->stop();
-    if (scores) {
-        // The whole run is sent once it is on the disk; what has no answer in time goes
-        // at the next start.
-        SDL_HideWindow(window);
-        scores->send(recording);
-        scores->finish(scoreWaitSeconds);
+    if (recording) {
+        if (recording->sends()) SDL_HideWindow(window); // the run is sent with the window gone
+        recording->finish();
     }
     preferences.flush();
     SDL_Quit();
@@ -420,8 +379,8 @@ void AppDelegate::about() { view->showAbout(credits); }
 // replays to the same picture; the recorder's writer saves it.
 void AppDelegate::saveScreenshot() {
     const int64_t scale = view->pixelScale();
-    if (recorder) {
-        recorder->host()->requestScreenshot(
+    if (recording) {
+        recording->host()->requestScreenshot(
             [this, scale](const Screen::Bits& bits) { writeScreenshot(bits, scale); }, scale);
         return;
     }
@@ -457,7 +416,7 @@ void AppDelegate::writeScreenshot(const Screen::Bits& bits, int64_t scale) {
 
 // The title says once that the recording stopped, when a write of it failed.
 void AppDelegate::noteStoppedRecording() {
-    if (!recorder || !recorder->stopped() || titleSaysStopped) return;
+    if (!recording || !recording->stopped() || titleSaysStopped) return;
     titleSaysStopped = true;
     SDL_SetWindowTitle(window, Recorder::stoppedTitle);
 }

@@ -21,12 +21,10 @@
 
 #include "app/AimInput.h"
 #include "app/AppHost.h"
+#include "app/DesktopRecording.h"
 #include "app/Preferences.h"
 #include "app/ProgramEntry.h"
-#include "app/Recorder.h"
-#include "app/ReplayRotation.h"
 #include "app/ReplayWatch.h"
-#include "app/ScoreClient.h"
 #include "app/ScreenView.h"
 #include "app/SoundPlayer.h"
 #include "app/TestAids.h"
@@ -44,9 +42,6 @@ public:
     // The title when no data directory can be used.
     static constexpr const char* titleWithoutData = "Kiv Tesmarok (scores not kept)";
     static constexpr size_t gameStackBytes = 8 * 1024 * 1024;
-    // How long a game's waves must have run for the run's recording to count among the
-    // kept ones (ReplayRotation).
-    static constexpr auto aGameAtLeast = std::chrono::seconds(5);
 
     // Without --record or --replay in `options`, the run is recorded into Replays/; `aids`
     // are what the environment asks for (Environment.h).
@@ -100,7 +95,6 @@ private:
     [[noreturn]] void replayFrom(double seconds);
     void saveScreenshot();
     void writeScreenshot(const Screen::Bits& bits, int64_t scale);
-    void watchForAGame(Clock::time_point now);
 
     const std::optional<std::filesystem::path> dataDirectory; // none: files in memory
     Preferences preferences;
@@ -109,13 +103,9 @@ private:
     std::unique_ptr<Toolbox> toolbox;
     GameMain gameMain;
     const ReplayOptions options;
-    std::optional<Replay::File> replayFile;     // --replay, read before the window opens
-    int recordInto = -1;                        // --record's file, opened before the window
-    std::unique_ptr<ReplayRotation> rotation;   // until this run counts
-    std::filesystem::path recording;            // the file the recorder writes
-    std::optional<Clock::time_point> waveSince; // the cursor pinned to the aiming band since
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<ScoreClient> scores; // only for a player who asked for it
+    std::optional<Replay::File> replayFile;      // --replay, read before the window opens
+    int recordInto = -1;                         // --record's file, opened before the window
+    std::unique_ptr<DesktopRecording> recording; // none when watching or not recorded
     std::unique_ptr<ReplayWatch> watch;
     SDL_Window* window = nullptr;
     std::unique_ptr<ScreenView> view;

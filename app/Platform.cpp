@@ -1,102 +1,48 @@
-// Platform.cpp — bounded reads, atomic replacement, new files and the directory lock,
-// through the POSIX calls so that failures come back as error numbers, never as
-// exceptions.
+// Platform.cpp — the part of the platform layer that every system shares: the clock, the
+// meaning of an error, the one line of a failure, the temporary files' names and their
+// cleaning, and the tests' injected faults. The system calls are in PlatformPosix.cpp.
 #include "app/Platform.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <utility>
 
 namespace {
 
-// The error the last failed system call left.
-std::error_code lastError() { return std::error_code(errno, std::generic_category()); }
+constexpr const char* temporaryMark = ".new-";
 
-std::string reasonOf(std::error_code error) { return error.message(); }
-
-// Closes on every path out.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int fd_) : fd(fd_) {}
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+// The injected fault and the calls counted since, one count per kind of call.
+struct Faults {
+    std::mutex lock; // guards both
+    std::optional<InjectedFault> fault;
+    std::array<int64_t, 5> made{};
 };
-
-FileRead unreadable(std::string reason) {
-    return FileRead{ReadFailure::unreadable, std::move(reason), {}};
+Faults& faults() {
+    static Faults all;
+    return all;
 }
 
-// Reads until the end, or until more than `limit` bytes came.
-bool readUpTo(int fd, size_t limit, std::vector<uint8_t>& bytes) {
-    std::array<uint8_t, 4096> buffer;
-    while (bytes.size() <= limit) {
-        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return false;
-        if (count == 0) return true;
-        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + count);
-    }
-    return true;
-}
-
-bool writeAll(int fd, std::span<const uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        bytes = bytes.subspan(static_cast<size_t>(count));
-    }
-    return true;
-}
-
-// The file a path names once its symbolic links are followed; the path itself when it
-// is none, or when the links go round (the rename then replaces the link).
-std::filesystem::path followLinks(std::filesystem::path path) {
-    constexpr int mostLinks = 40; // as the system allows in one path
-    for (int n = 0; n < mostLinks; ++n) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(path, error)) return path;
-        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
-        if (error) return path;
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    return path;
-}
-
-// A name beside `path` no other process uses now.
-std::filesystem::path temporaryFor(const std::filesystem::path& path) {
-    static std::atomic<int64_t> counter{0};
-    std::filesystem::path temporary = path;
-    temporary += ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    return temporary;
-}
-
-// Writes the temporary file whole, with the old file's permissions, and flushes it to
-// storage, so that the rename never publishes a file whose bytes are still in memory.
-std::error_code writeTemporary(const std::filesystem::path& temporary,
-                               std::optional<mode_t> keepMode, std::span<const uint8_t> bytes) {
-    Descriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (out.fd < 0) return lastError();
-    if (keepMode && ::fchmod(out.fd, *keepMode) != 0) return lastError();
-    if (!writeAll(out.fd, bytes) || ::fsync(out.fd) != 0) return lastError();
-    const int fd = std::exchange(out.fd, -1);
-    if (::close(fd) != 0) return lastError();
-    return {};
+// The process that wrote "NAME.new-PID-N", none when the name is not one of those.
+std::optional<int64_t> writerOf(const std::string& name) {
+    const size_t mark = name.rfind(temporaryMark);
+    if (mark == std::string::npos) return std::nullopt;
+    const std::string rest = name.substr(mark + std::string_view(temporaryMark).size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size()) return std::nullopt;
+    auto digits = [](std::string_view text) {
+        return text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(std::string_view(rest).substr(0, dash)) ||
+        !digits(std::string_view(rest).substr(dash + 1)) || dash > 18)
+        return std::nullopt;
+    return std::stoll(rest.substr(0, dash));
 }
 
 } // namespace
+
+double uptimeSeconds() {
+    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(sinceStart).count();
+}
 
 ReadFailure readFailureOf(std::error_code error) {
     const bool nothingThere =
@@ -104,87 +50,49 @@ ReadFailure readFailureOf(std::error_code error) {
     return nothingThere ? ReadFailure::absent : ReadFailure::unreadable;
 }
 
-// Opened without blocking (a FIFO with no writer would wait for one) and then looked at:
-// only a regular file is read, so a device such as /dev/zero never fills the memory.
-FileRead readWholeFile(const std::filesystem::path& path, size_t limit) {
-    errno = 0;
-    Descriptor in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (in.fd < 0) {
-        const std::error_code error = lastError();
-        return FileRead{readFailureOf(error), reasonOf(error), {}};
-    }
-    struct stat facts {};
-    if (::fstat(in.fd, &facts) != 0) return unreadable(reasonOf(lastError()));
-    if (S_ISDIR(facts.st_mode))
-        return unreadable(reasonOf(std::make_error_code(std::errc::is_a_directory)));
-    if (!S_ISREG(facts.st_mode)) return unreadable("not a regular file");
-    const std::string tooLarge = "larger than " + std::to_string(limit) + " bytes";
-    if (facts.st_size < 0 || static_cast<uint64_t>(facts.st_size) > limit)
-        return unreadable(tooLarge);
-    FileRead read;
-    if (!readUpTo(in.fd, limit, read.bytes)) return unreadable(reasonOf(lastError()));
-    if (read.bytes.size() > limit) return unreadable(tooLarge); // it grew meanwhile
-    return read;
-}
-
-double uptimeSeconds() {
-    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration<double>(sinceStart).count();
-}
-
-bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                         std::string* whyNot) {
-    const std::filesystem::path target = followLinks(path);
-    struct stat old {};
-    std::optional<mode_t> keepMode;
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) keepMode = old.st_mode & 07777;
-    const std::filesystem::path temporary = temporaryFor(target);
-    std::error_code error = writeTemporary(temporary, keepMode, bytes);
-    if (!error && std::rename(temporary.c_str(), target.c_str()) != 0) error = lastError();
-    if (!error) return true;
-    ::unlink(temporary.c_str());
-    if (whyNot != nullptr) *whyNot = reasonOf(error);
-    return false;
-}
-
-NewFile createNewFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    return fd >= 0 ? NewFile{fd, {}} : NewFile{-1, lastError()};
-}
-
 void reportFileFailure(const std::filesystem::path& path, const char* action,
                        const std::string& reason) {
-    std::fprintf(stderr, "kiv-tesmarok: %s: cannot be %s: %s\n", path.c_str(), action,
+    std::fprintf(stderr, "kiv-tesmarok: %s: cannot be %s: %s\n", path.string().c_str(), action,
                  reason.c_str());
 }
 
-DirectoryLock::DirectoryLock(std::filesystem::path lockFile) : file(std::move(lockFile)) {}
-
-DirectoryLock::~DirectoryLock() {
-    if (descriptor >= 0) ::close(descriptor);
+std::filesystem::path temporaryFor(const std::filesystem::path& path) {
+    static std::atomic<int64_t> counter{0};
+    std::filesystem::path temporary = path;
+    temporary += temporaryMark + std::to_string(currentProcess()) + "-" + std::to_string(++counter);
+    return temporary;
 }
 
-bool DirectoryLock::lockFile() {
-    if (descriptor < 0) descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    int result = -1;
-    if (descriptor >= 0) {
-        do {
-            result = ::flock(descriptor, LOCK_EX);
-        } while (result != 0 && errno == EINTR);
+// Only a regular file whose writer is gone: a name of that shape that another program
+// made for something else is a file of its own, and a running writer's is still in use.
+void removeStaleTemporaries(const std::filesystem::path& directory) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const std::optional<int64_t> writer = writerOf(entry.path().filename().string());
+        std::error_code ignored;
+        if (!writer || *writer == currentProcess() || processRuns(*writer) ||
+            !entry.is_regular_file(ignored) || entry.is_symlink(ignored))
+            continue;
+        if (!std::filesystem::remove(entry.path(), error) && error)
+            reportFileFailure(entry.path(), "removed", error.message());
     }
-    if (result == 0) return true;
-    if (!std::exchange(warned, true))
-        std::fprintf(stderr, "kiv-tesmarok: %s: cannot be locked: %s; writing without it\n",
-                     file.c_str(), std::strerror(errno));
-    return false;
 }
 
-void DirectoryLock::unlockFile() { ::flock(descriptor, LOCK_UN); }
-
-DirectoryLock::Hold::Hold(DirectoryLock& lock_) : lock(lock_), threads(lock_.threads) {
-    locked = lock.lockFile();
+void injectFault(std::optional<InjectedFault> fault) {
+    std::lock_guard<std::mutex> guard(faults().lock);
+    faults().fault = fault;
+    faults().made.fill(0);
 }
 
-DirectoryLock::Hold::~Hold() {
-    if (locked) lock.unlockFile();
+int64_t systemCallsMade(SystemCall call) {
+    std::lock_guard<std::mutex> guard(faults().lock);
+    return faults().made[static_cast<size_t>(call)];
+}
+
+std::optional<std::errc> injectedFailure(SystemCall call) {
+    std::lock_guard<std::mutex> guard(faults().lock);
+    const int64_t made = ++faults().made[static_cast<size_t>(call)];
+    const std::optional<InjectedFault>& fault = faults().fault;
+    if (!fault || fault->call != call || fault->nth != made) return std::nullopt;
+    return fault->error;
 }

@@ -1,11 +1,17 @@
 // Platform.h — what the desktop host needs of the system besides SDL2: a monotonic clock,
 // one bounded read for every file from outside, putting a file's bytes safely on
-// storage, making a file that must be new, and one writer at a time on a directory.
-// POSIX calls only; nothing here throws, and every failure comes back with the system's
-// reason, for the caller's one line on standard error (reportFileFailure).
+// storage, making a file that must be new, one writer at a time on a directory, the lock
+// a run holds on its own recording, and starting the program afresh. The header names
+// no system: Platform.cpp holds what every system shares, and one file per system
+// (PlatformPosix.cpp) makes the calls. Nothing here throws, and every failure comes back
+// with the system's reason, for the caller's one line on standard error
+// (reportFileFailure).
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -46,20 +52,51 @@ FileRead readWholeFile(const std::filesystem::path& path, size_t limit = largest
 
 // Replaces the file at `path` with `bytes` so that a reader sees either the old content
 // or the whole new one, never a torn file: the bytes go to a temporary file beside the
-// file, are flushed to storage, and the temporary file is renamed over the old one. A
-// symbolic link is followed, so the file it names is replaced and the link stays; the
-// new file keeps the old one's permissions. False, with the reason in `whyNot`, the old
-// file untouched and no temporary file left, on any failure.
+// file (temporaryFor), are flushed to storage, and the temporary file is renamed over the
+// old one. A symbolic link is followed, so the file it names is replaced and the link
+// stays; the new file keeps the old one's permissions. False, with the reason in
+// `whyNot`, the old file untouched and no temporary file left, on any failure.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                          std::string* whyNot = nullptr);
 
-// A file made for writing that did not exist before (O_EXCL): the open descriptor, or
-// the error (std::errc::file_exists when something has the name already).
+// The temporary name beside `path` that writeFileAtomically writes before its rename:
+// "PATH.new-PID-N", unique among the processes that run now.
+std::filesystem::path temporaryFor(const std::filesystem::path& path);
+
+// The temporary files of writeFileAtomically in `directory` that a process left when it
+// was killed mid-write (its own no longer runs), removed.
+void removeStaleTemporaries(const std::filesystem::path& directory);
+
+// A file open for writing: the descriptor, or the error (std::errc::file_exists when it
+// had to be new and something has the name already).
 struct NewFile {
     int descriptor = -1;
     std::error_code error;
 };
+// A file made for writing that did not exist before (O_EXCL).
 NewFile createNewFile(const std::filesystem::path& path);
+// The same, or with `replace` a file that is there emptied; a FIFO or anything else that
+// could make the open or a write wait is never opened (std::errc::invalid_argument), but a
+// character device that never waits (/dev/null, /dev/full) is.
+NewFile openForWriting(const std::filesystem::path& path, bool replace);
+// Writes all the bytes at the file's end and lets them go to storage in the system's own
+// time; the error of the first failed write.
+std::error_code appendToFile(int descriptor, std::span<const uint8_t> bytes);
+std::error_code closeFile(int descriptor);
+
+// A run's hold on its own recording, for as long as the file is open (the system lets it
+// go when the process ends, however it ends), and the question another run asks of it.
+void holdWhileOpen(int descriptor);
+// `path` is a regular file another open file holds (holdWhileOpen); never blocks, and
+// false for what is not a regular file.
+bool heldByAnother(const std::filesystem::path& path);
+
+// The calendar time `t` in the local time zone.
+std::tm localTime(std::time_t t);
+
+// The program started again in this process with `arguments` (the first is its name);
+// returns only when that failed, with the reason.
+std::string restartProgram(const std::vector<std::string>& arguments);
 
 // The one line on standard error for a file operation that failed:
 // "kiv-tesmarok: PATH: cannot be ACTION: REASON".
@@ -67,7 +104,7 @@ void reportFileFailure(const std::filesystem::path& path, const char* action,
                        const std::string& reason);
 
 // One writer at a time on a directory, among the threads of this process and among
-// processes: flock on a lock file in it, made on first use. A lock file that cannot be
+// processes: a lock on a lock file in it, made on first use. A lock file that cannot be
 // made or locked (a read-only directory, a file system without locks) is said once on
 // standard error, and the holders then go on unlocked: the write that follows fails or
 // works on its own.
@@ -95,9 +132,30 @@ public:
 private:
     bool lockFile();   // under `threads`
     void unlockFile(); // under `threads`
+    void warn(const std::string& reason);
 
     const std::filesystem::path file;
     std::mutex threads;  // the threads of this process, one at a time
     int descriptor = -1; // the open lock file, kept for the life of the lock
     bool warned = false; // the one line said
 };
+
+// The fault-injection seam of the tests: the file layer's system calls by name, and a
+// failure to give the nth of one kind. A player's program never sets one.
+enum class SystemCall { open, write, fsync, rename, lock };
+struct InjectedFault {
+    SystemCall call = SystemCall::open;
+    int64_t nth = 1; // counted from the injection, from 1
+    std::errc error = std::errc::io_error;
+};
+// From now on the fault's call fails once, as said; none turns it off. The count of each
+// kind of call starts again at 0.
+void injectFault(std::optional<InjectedFault> fault);
+// How many calls of the kind were made since the last injection.
+int64_t systemCallsMade(SystemCall call);
+// Asked by the system's file before each call of the kind: the error to fail it with.
+std::optional<std::errc> injectedFailure(SystemCall call);
+
+// This process's number, and whether the process of a number still runs.
+int64_t currentProcess();
+bool processRuns(int64_t process);

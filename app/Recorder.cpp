@@ -1,43 +1,32 @@
 // Recorder.cpp — the writer thread, the file's blocks, the Replays directory.
 #include "app/Recorder.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/Platform.h"
 
-Recorder::Recorder(std::filesystem::path file, int descriptor, std::shared_ptr<MacHost> inner,
-                   const Screen& screen, RecordingHost::Pointer pointer)
-    : file_(std::move(file)) {
-    if (descriptor >= 0) out_ = ::fdopen(descriptor, "wb");
-    if (out_ != nullptr) {
-        Replay::Facts facts;
-        facts.startedAt = std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
-        put(Replay::header(facts));
-    }
-    host_ = std::make_shared<RecordingHost>(
-        std::move(inner), screen, [this](RecordingHost::Chunk c) { take(std::move(c)); },
-        std::move(pointer));
+Recorder::Recorder(std::filesystem::path file, int descriptor)
+    : file_(std::move(file)), out_(descriptor) {
     writer_ = std::thread([this] { write(); });
 }
+
+// Called before the game's first host call, so before any hand-off: the header comes
+// first in the file.
+void Recorder::begin(const std::vector<uint8_t>& header) { put(header); }
 
 int Recorder::openForRecord(const std::filesystem::path& file, bool replace) {
     std::error_code ignored; // a directory that cannot be made shows in the open
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
-    const int descriptor = ::open(file.c_str(), flags, 0666);
-    if (descriptor >= 0) return descriptor;
-    const std::error_code error(errno, std::generic_category());
+    const NewFile opened = openForWriting(file, replace);
+    if (opened.descriptor >= 0) return opened.descriptor;
+    const std::error_code error = opened.error;
     const std::string reason = error == std::errc::file_exists
                                    ? "it is there already (--overwrite replaces it)"
-                                   : error.message();
+                               : error == std::errc::invalid_argument ? "it is not a regular file"
+                                                                      : error.message();
     reportFileFailure(file, "recorded into", reason);
     return -1;
 }
@@ -53,8 +42,7 @@ void Recorder::take(RecordingHost::Chunk chunk) {
     wake_.notify_one();
 }
 
-void Recorder::finish() {
-    host_->requestEnd();
+void Recorder::closeAfterLast() {
     {
         std::unique_lock<std::mutex> guard(lock_);
         // The game thread calls its host many times a tick; one that does not within a
@@ -65,15 +53,14 @@ void Recorder::finish() {
 }
 
 void Recorder::put(const std::vector<uint8_t>& bytes) {
-    if (out_ == nullptr || stopped_.load()) return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size() || std::fflush(out_) != 0)
-        refused();
+    if (out_ < 0 || stopped_.load()) return;
+    if (const std::error_code error = appendToFile(out_, bytes)) refused(error);
 }
 
-void Recorder::refused() {
+void Recorder::refused(std::error_code error) {
     if (stopped_.exchange(true)) return;
     std::fprintf(stderr, "kiv-tesmarok: %s: cannot be written (%s); the recording stops here\n",
-                 file_.string().c_str(), std::strerror(errno));
+                 file_.string().c_str(), error.message().c_str());
 }
 
 void Recorder::close() {
@@ -83,8 +70,8 @@ void Recorder::close() {
     }
     wake_.notify_one();
     if (writer_.joinable()) writer_.join();
-    if (out_ != nullptr && std::fclose(out_) != 0) refused();
-    out_ = nullptr;
+    if (out_ < 0) return;
+    if (const std::error_code error = closeFile(std::exchange(out_, -1))) refused(error);
 }
 
 // Each block is written whole and flushed at once, so a run killed at any moment

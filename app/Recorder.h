@@ -1,14 +1,15 @@
-// Recorder.h — the desktop's recording of a run: a recording host in front of the real
-// one, and a writer thread that compresses what it hands over into blocks of the file
-// and saves the screenshots marked in it. The file is made by the Replays directory's
-// rotation (ReplayRotation) or, for --record, by openForRecord.
+// Recorder.h — the desktop's writer of a run's recording: it takes what the run's
+// recording host hands over (RunRecording::Writer) and a writer thread compresses it into
+// blocks of the file and saves the screenshots marked in it. The file is made by the
+// Replays directory's rotation (ReplayRotation) or, for --record, by openForRecord.
 //
 //   ReplayRotation::Made made = rotation.begin(now);
-//   Recorder recorder(made.path, made.descriptor, appHost, screen);
-//   Toolbox tb(recorder.host(), screen);
+//   Recorder recorder(made.path, made.descriptor);
+//   RunRecording run(appHost, screen, recorder, startedAt);
+//   Toolbox tb(run.host(), screen);
 //   ...
-//   recorder.finish(); // at Ctrl+Q or the window's close: the run's end, then close()
-//   recorder.close();  // before the process ends: waits until all is written
+//   run.host()->requestEnd(); // at Ctrl+Q or the window's close: the run's end, then
+//   recorder.closeAfterLast(); // waits until it is written, and closes
 //
 // Every write is checked: the first that fails stops the recording, with one line on
 // standard error, and stopped() turns true for the window's title to say so.
@@ -17,32 +18,33 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
+#include "host/RunRecording.h"
 #include "replay/RecordingHost.h"
 
-class Recorder {
+class Recorder : public RunRecording::Writer {
 public:
     // Starts writing into `descriptor`, open for writing on `file` (the recorder closes
-    // it); with -1 the recorder records nothing. `pointer` is the host's pointer as it is
-    // (RecordingHost::Pointer).
-    Recorder(std::filesystem::path file, int descriptor, std::shared_ptr<MacHost> inner,
-             const Screen& screen, RecordingHost::Pointer pointer);
-    ~Recorder();
+    // it); with -1 the recorder records nothing.
+    Recorder(std::filesystem::path file, int descriptor);
+    ~Recorder() override;
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    std::shared_ptr<RecordingHost> host() const { return host_; }
+    // RunRecording::Writer: the header is written at once, the hand-offs by the writer.
+    void begin(const std::vector<uint8_t>& header) override;
+    void take(RecordingHost::Chunk chunk) override; // from the game thread
     // Writes what was handed over and stops the writer; later hand-offs are dropped.
     void close();
-    // Ends the recording at the game's next host call with the host's end mark, waits
-    // (a second at most) until that last block is written, and closes.
-    void finish();
+    // Waits (a second at most) until the hand-off marked last (the recording's end) is
+    // written, and closes.
+    void closeAfterLast();
     // A write failed, so nothing after it was recorded. Safe from any thread.
     bool stopped() const { return stopped_.load(); }
     // What the window's title says then.
@@ -54,16 +56,14 @@ public:
     static int openForRecord(const std::filesystem::path& file, bool replace);
 
 private:
-    void take(RecordingHost::Chunk chunk); // from the game thread
-    void write();                          // the writer thread
-    // Writes the bytes and flushes them; on the first failure, the notice and no more.
+    void write(); // the writer thread
+    // Writes the bytes; on the first failure, the notice and no more.
     void put(const std::vector<uint8_t>& bytes);
-    void refused(); // the notice, once
+    void refused(std::error_code error); // the notice, once
 
     const std::filesystem::path file_;
-    std::FILE* out_ = nullptr;
+    int out_ = -1;               // the open file, -1 once closed or when none could be made
     Replay::BlockWriter blocks_; // the writer thread's
-    std::shared_ptr<RecordingHost> host_;
 
     std::atomic<bool> stopped_{false};
 

@@ -1,12 +1,7 @@
 // ReplayRotation.cpp — the Replays directory's names, its index and its rotation.
 #include "app/ReplayRotation.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 #include <set>
 #include <sstream>
@@ -31,17 +26,8 @@ bool isRunName(const std::string& name) {
     return rest.size() >= 2 && rest[0] == '-' && std::all_of(rest.begin() + 1, rest.end(), digit);
 }
 
-// A run holds a lock on its own recording for as long as it writes it (the system lets
-// it go when the process ends, however it ends).
-void holdWhileRecording(int descriptor) { ::flock(descriptor, LOCK_EX | LOCK_NB); }
-
-bool beingRecorded(const std::filesystem::path& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    const bool held = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(descriptor);
-    return held;
-}
+// A run holds its own recording for as long as it writes it (holdWhileOpen).
+bool beingRecorded(const std::filesystem::path& path) { return heldByAnother(path); }
 
 void removeRecording(const std::filesystem::path& path) {
     std::error_code error;
@@ -56,8 +42,7 @@ ReplayRotation::ReplayRotation(std::filesystem::path directory_)
 
 std::string ReplayRotation::nameFor(std::chrono::system_clock::time_point start) {
     const std::time_t t = std::chrono::system_clock::to_time_t(start);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = localTime(t);
     char name[64];
     std::strftime(name, sizeof name, "%Y-%m-%d-%H%M%S", &local);
     return std::string(name) + extension;
@@ -128,7 +113,7 @@ ReplayRotation::Made ReplayRotation::begin(std::chrono::system_clock::time_point
         return Made{made.path, -1};
     }
     made.descriptor = file.descriptor;
-    holdWhileRecording(made.descriptor);
+    holdWhileOpen(made.descriptor);
     all.push_back(Run{made.path.filename().string(), false});
     keep(std::move(all));
     return made;

@@ -23,10 +23,11 @@
 #include <vector>
 
 #include "app/Platform.h"
+#include "host/RunRecording.h"
 
 class ReplayRotation {
 public:
-    static constexpr size_t keptRuns = 5;
+    static constexpr size_t keptRuns = RunRecording::keptRuns;
     static constexpr const char* extension = ".ktreplay";
     static constexpr const char* indexName = ".runs";
 

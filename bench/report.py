@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """report.py — the benchmark report: runs the Google Benchmark suite, the whole program's
 default snapshot run and a headless replay under /usr/bin/time -v, the page in headless
-Chromium (web/bench.mjs, and web/bench-replay.mjs for its recordings, when built), and the
+Chromium (web/tools/bench.mjs, and web/tools/bench-replay.mjs for its recordings, when built), and the
 desktop program under Xvfb (its latencies, bench/latency.py, and its idle processor use,
 bench/idle.py), and writes one Markdown table to build/bench/REPORT.md. Every figure
 stands next to what it is compared with, measured in the same run, on the machine named in
@@ -51,9 +51,9 @@ def measure(work):
         f.write(str(os.path.getsize(os.path.join(ROOT, replay))))
     if (os.path.isfile(os.path.join(ROOT, "build/web/index.wasm"))
             and os.path.isdir(os.path.join(ROOT, "web/node_modules/playwright-core"))):
-        run(["node", "web/bench.mjs"], out=f"{work}/web.json")
+        run(["node", "web/tools/bench.mjs"], out=f"{work}/web.json")
         # The page's recordings: table rows of their own, which go at the table's end.
-        run(["node", "web/bench-replay.mjs"], out=f"{work}/web-replay.rows",
+        run(["node", "web/tools/bench-replay.mjs"], out=f"{work}/web-replay.rows",
             env={"KT_PROGRAM": PROGRAM, "KT_MACHINE": machine()})
     # The desktop program: click to picture and boom to sound, 100 clicks or more; idle.
     run([PYTHON, "bench/latency.py", PROGRAM, "100"], out=f"{work}/latency.json")

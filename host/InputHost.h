@@ -49,5 +49,5 @@ private:
     bool clickPending = false;     // a press since the game last took one
     std::optional<Point> release;  // where the button went up, until the game reads it
     CursorKind cursor = CursorKind::arrow;
-    Rect pin{0, 0, 511, 341}; // inclusive bottom and right
+    Rect pin = wholeScreenPin;
 };

@@ -36,7 +36,6 @@ constexpr int64_t stripTop = 317;          // screen row of the window strip's o
 constexpr int64_t aimingTop = 75;          // the aiming band, rows 75-234
 constexpr int64_t aimingBottomLimit = 235; // first row below it for the cursor shape
 constexpr Rect aimingPin = Rect(16, 75, 496, 234);
-constexpr Rect wholeScreenPin = Rect(0, 0, 511, 341);
 constexpr int64_t waveSoundDuration = 240;
 
 const ButtonRow* buttonAt(Point where) {

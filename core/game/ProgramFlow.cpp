@@ -9,10 +9,6 @@
 #include "game/HighScores.h"
 #include "toolbox/TickClock.h"
 
-namespace {
-constexpr Rect wholeScreenPin = Rect(0, 0, 511, 341);
-} // namespace
-
 void Game::run() {
     gTitle = Version::title;
     gScoresName = ScoreFile::fileName;

@@ -32,6 +32,11 @@ struct HostEvent {
 
 enum class CursorKind { arrow, cross };
 
+// The cursor's pin over the whole 512 x 342 screen (inclusive bottom and right): the
+// toolbox's until the game pins it elsewhere, and the game's outside its waves, which pin
+// it to the aiming band.
+constexpr Rect wholeScreenPin = Rect(0, 0, 511, 341);
+
 struct MouseState {
     Point where;       // screen coordinates
     bool down = false; // the button is held now

@@ -209,7 +209,7 @@ private:
     int64_t ticks_ = 0;
     int64_t serviced_ = 0;
     std::vector<VBLTask*> vblQueue_;
-    Rect crsrPin_ = Rect(0, 0, 511, 341);
+    Rect crsrPin_ = wholeScreenPin;
     CursorKind cursor_ = CursorKind::arrow;
     std::vector<std::unique_ptr<Control>> controls_;
     bool windowNeedsUpdate_ = false;

@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "TempDirectory.h"
 #include "app/AimInput.h"
 #include "app/AppHost.h"
+#include "support/TempDirectory.h"
 
 namespace {
 

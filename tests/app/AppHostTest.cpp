@@ -5,12 +5,13 @@
 #include <atomic>
 #include <thread>
 
-#include "TempDirectory.h"
 #include "app/AppHost.h"
 #include "app/Platform.h"
 #include "game/Game.h"
 #include "game/HighScores.h"
 #include "quickdraw/Screen.h"
+#include "support/TempDirectory.h"
+#include "support/WholeFile.h"
 #include "toolbox/Toolbox.h"
 
 namespace {
@@ -98,7 +99,7 @@ TEST_F(AppHostTest, AScoreFileThatCannotBeReadGivesNoBytesAndStays) {
     EXPECT_EQ(host.readFile("KTscores"), std::vector<uint8_t>{});
     EXPECT_FALSE(host.writeFile("KTscores", {1, 2, 3}));
     EXPECT_TRUE(std::filesystem::is_directory(scores));
-    EXPECT_EQ(TempDirectory::read(scores / "inside"), "kept");
+    EXPECT_EQ(wholeFile(scores / "inside"), "kept");
     EXPECT_FALSE(std::filesystem::exists(dir.path / "Kiv Tesmarok" / "KTscores.new"));
 }
 
@@ -154,7 +155,7 @@ TEST_F(AppHostTest, AFileThatIsNoLongerATableIsNotWrittenOver) {
     std::vector<uint8_t> mine = empty;
     mine[3] = 0x10; // any new table
     EXPECT_FALSE(host.writeFile("KTscores", mine));
-    EXPECT_EQ(TempDirectory::read(dir.path / "Kiv Tesmarok" / "KTscores"), "a replay, say");
+    EXPECT_EQ(wholeFile(dir.path / "Kiv Tesmarok" / "KTscores"), "a replay, say");
 }
 
 TEST_F(AppHostTest, AStoredVolumeOutsideZeroToSevenIsTheDefault) {

@@ -7,8 +7,8 @@
 #include <numeric>
 #include <vector>
 
-#include "TempDirectory.h"
 #include "app/AudioTap.h"
+#include "support/TempDirectory.h"
 
 namespace {
 std::vector<float> readSamples(const std::filesystem::path& path, SF_INFO& info) {

@@ -4,9 +4,10 @@
 
 #include <sstream>
 
-#include "TempDirectory.h"
 #include "app/LatencyProbe.h"
 #include "sound/FTSound.h"
+#include "support/TempDirectory.h"
+#include "support/WholeFile.h"
 
 TEST(LatencyProbe, TheWatchedPixelsAreHexRowAfterRowFourPixelsADigit) {
     Screen::Bits bits{};
@@ -70,9 +71,9 @@ TEST(LatencyProbe, LogsTheBoomOnTheGameThreadAndItsFirstBufferOnTheAudioThread) 
         probe.audioBuffer(1024, 48000);
     }
     std::vector<std::string> kinds;
-    std::istringstream lines(TempDirectory::read(path));
+    std::istringstream lines(wholeFile(path));
     for (std::string line; std::getline(lines, line);)
         kinds.push_back(line.substr(0, line.find(' ')));
     EXPECT_EQ(kinds, (std::vector<std::string>{"boom", "boomout", "frame", "audio-buffer"}));
-    EXPECT_NE(TempDirectory::read(path).find(" 1024 48000\n"), std::string::npos);
+    EXPECT_NE(wholeFile(path).find(" 1024 48000\n"), std::string::npos);
 }

@@ -12,9 +12,10 @@
 #include <chrono>
 #include <thread>
 
-#include "TempDirectory.h"
 #include "app/Platform.h"
 #include "game/HighScores.h"
+#include "support/TempDirectory.h"
+#include "support/WholeFile.h"
 
 extern char** environ;
 
@@ -136,7 +137,7 @@ TEST(AtomicWrite, FollowsALinkAndKeepsThePermissions) {
     std::filesystem::create_symlink("real/Preferences", link);
     ASSERT_TRUE(writeFileAtomically(link, bytesOf("new")));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(TempDirectory::read(target), "new");
+    EXPECT_EQ(wholeFile(target), "new");
     EXPECT_EQ(modeOf(target), 0600u);
     EXPECT_EQ(TempDirectory::names(dir.path / "real"), std::vector<std::string>{"Preferences"});
 
@@ -151,7 +152,7 @@ TEST(CreateNewFile, NeverOpensAFileThatIsThere) {
     const NewFile there = createNewFile(dir.path / "precious");
     EXPECT_EQ(there.descriptor, -1);
     EXPECT_EQ(there.error, std::errc::file_exists);
-    EXPECT_EQ(TempDirectory::read(dir.path / "precious"), "kept");
+    EXPECT_EQ(wholeFile(dir.path / "precious"), "kept");
     const NewFile made = createNewFile(dir.path / "fresh");
     EXPECT_GE(made.descriptor, 0);
     ::close(made.descriptor);
@@ -166,7 +167,7 @@ TEST(DirectoryLock, TwoProcessesNeverLoseAnother) {
     writers.start({dir.path.string(), "counter", "300"});
     writers.start({dir.path.string(), "counter", "300"});
     ASSERT_TRUE(writers.run());
-    EXPECT_EQ(TempDirectory::read(dir.path / "counter"), "600");
+    EXPECT_EQ(wholeFile(dir.path / "counter"), "600");
 }
 
 // Two runs of the game record five scores each into one score file at the same time:
@@ -177,7 +178,7 @@ TEST(DirectoryLock, TwoRunsOfTheGameKeepEachOthersScores) {
     writers.start({dir.path.string(), "scores", "20000", "5"});
     writers.start({dir.path.string(), "scores", "30000", "5"});
     ASSERT_TRUE(writers.run());
-    const std::string file = TempDirectory::read(dir.path / ScoreFile::fileName);
+    const std::string file = wholeFile(dir.path / ScoreFile::fileName);
     HighScoreTable table{};
     ScoreFile::read(std::vector<uint8_t>(file.begin(), file.end()), table);
     std::vector<int64_t> scores;

@@ -6,11 +6,12 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "TempDirectory.h"
 #include "app/AppHost.h"
 #include "app/Platform.h"
 #include "app/Preferences.h"
 #include "host/SpeakerVolume.h"
+#include "support/TempDirectory.h"
+#include "support/WholeFile.h"
 
 namespace {
 std::span<const uint8_t> bytesOf(const std::string& text) {
@@ -31,7 +32,7 @@ TEST(Preferences, ValuesSurviveARestart) {
     Preferences again(file);
     EXPECT_EQ(again.integer("Zoom"), 2);
     EXPECT_EQ(again.integer("SpeakerVolume"), 0);
-    EXPECT_EQ(TempDirectory::read(file), "SpeakerVolume=0\nZoom=2\n");
+    EXPECT_EQ(wholeFile(file), "SpeakerVolume=0\nZoom=2\n");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{".lock", "Preferences"}))
         << "no temporary file left";
 }
@@ -72,7 +73,7 @@ TEST(Preferences, ADirectoryInPlaceOfTheFileKeepsTheDefaults) {
     EXPECT_EQ(host.soundVolume(), 3) << "kept for this run";
     prefs.flush(); // the write has been tried
     EXPECT_TRUE(std::filesystem::is_directory(file));
-    EXPECT_EQ(TempDirectory::read(file / "inside"), "Zoom=1\n");
+    EXPECT_EQ(wholeFile(file / "inside"), "Zoom=1\n");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{".lock", "Preferences"}))
         << "no temporary file left";
 }
@@ -137,9 +138,9 @@ TEST(AtomicWrite, ReplacesTheWholeFileAndLeavesNoTemporary) {
     const auto file = dir.path / "KTscores";
     ASSERT_TRUE(writeFileAtomically(file, bytesOf("first, longer content")));
     ASSERT_TRUE(writeFileAtomically(file, bytesOf("second")));
-    EXPECT_EQ(TempDirectory::read(file), "second");
+    EXPECT_EQ(wholeFile(file), "second");
     ASSERT_TRUE(writeFileAtomically(file, bytesOf("")));
-    EXPECT_EQ(TempDirectory::read(file), "");
+    EXPECT_EQ(wholeFile(file), "");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"KTscores"});
 }
 
@@ -195,10 +196,10 @@ TEST(Preferences, SettingAValueNeverWaitsForTheDiskAndTheFileEndsWithTheLastValu
         EXPECT_FALSE(std::filesystem::exists(file)) << "nothing is written while the disk is held";
         held.release();
         prefs.flush();
-        EXPECT_EQ(TempDirectory::read(file), "SpeakerVolume=7\nZoom=1\n");
+        EXPECT_EQ(wholeFile(file), "SpeakerVolume=7\nZoom=1\n");
         prefs.setInteger("Zoom", 2); // written when the preferences end, at the latest
     }
-    EXPECT_EQ(TempDirectory::read(file), "SpeakerVolume=7\nZoom=2\n");
+    EXPECT_EQ(wholeFile(file), "SpeakerVolume=7\nZoom=2\n");
     EXPECT_LE(held.texts.size(), 3u) << "changes made while a write waits are one write";
     EXPECT_EQ(dir.names(), (std::vector<std::string>{".lock", "Preferences"}));
 }
@@ -213,12 +214,12 @@ TEST(Preferences, TwoRunsKeepEachOthersChanges) {
     a.flush();
     b.setInteger("SpeakerVolume", 3);
     b.flush();
-    EXPECT_EQ(TempDirectory::read(file), "SpeakerVolume=3\nZoom=2\n");
+    EXPECT_EQ(wholeFile(file), "SpeakerVolume=3\nZoom=2\n");
     b.setInteger("Zoom", 1);
     b.flush();
     a.setInteger("SpeakerVolume", 6);
     a.flush();
-    EXPECT_EQ(TempDirectory::read(file), "SpeakerVolume=6\nZoom=1\n");
+    EXPECT_EQ(wholeFile(file), "SpeakerVolume=6\nZoom=1\n");
     EXPECT_EQ(a.integer("Zoom"), 1) << "the other run's change shows after a write";
 }
 

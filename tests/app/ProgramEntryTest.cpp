@@ -2,15 +2,14 @@
 // what it refuses, and a usage text that names every option and variable the manual does.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "app/ProgramEntry.h"
+#include "support/WholeFile.h"
 
 namespace {
 using Mode = CommandLine::Mode;
@@ -184,11 +183,8 @@ TEST(ProgramEntry, ReadsTheRecordingAndReplayOptionsOrSaysWhatIsWrong) {
 // The manual page's options (.BI/.BR \-\-name) and environment variables (KT_..., the
 // SDL and XDG ones) each have their line in the usage.
 TEST(ProgramEntry, UsageNamesEveryOptionAndVariableOfTheManual) {
-    std::ifstream in(std::string(KT_SOURCE_DIR) + "/packaging/kiv-tesmarok.6");
-    ASSERT_TRUE(in) << "cannot read the manual page";
-    std::stringstream manual;
-    manual << in.rdbuf();
-    const std::string text = manual.str();
+    const std::string text = wholeFile(std::string(KT_SOURCE_DIR) + "/packaging/kiv-tesmarok.6");
+    ASSERT_FALSE(text.empty()) << "cannot read the manual page";
     std::set<std::string> names;
     // The run of characters from `at` that `part` accepts.
     auto run = [&text](size_t at, auto part) {

@@ -7,9 +7,10 @@
 #include <chrono>
 #include <thread>
 
-#include "TempDirectory.h"
 #include "app/Recorder.h"
 #include "headless/ScriptHost.h"
+#include "support/TempDirectory.h"
+#include "support/WholeFile.h"
 
 // --record never truncates a file that is there unless told to (--overwrite).
 TEST(Recorder, TheRecordFileMustBeNewUnlessItMayBeReplaced) {
@@ -32,7 +33,7 @@ TEST(Recorder, TheRecordFileMustBeNewUnlessItMayBeReplaced) {
         const int descriptor = Recorder::openForRecord(c.file, c.replace);
         EXPECT_EQ(descriptor >= 0, c.opens);
         if (descriptor >= 0) ::close(descriptor);
-        EXPECT_EQ(TempDirectory::read(c.file), c.after);
+        EXPECT_EQ(wholeFile(c.file), c.after);
     }
 }
 
@@ -43,9 +44,11 @@ TEST(Recorder, TheFileReadsWhileTheRunGoesOnAndTheShotComesWithItsMark) {
     auto inner = std::make_shared<ScriptHost>();
     Screen screen;
     screen.draw([](Screen::Bits& b) { b[100] = 0xA5; });
-    Recorder recorder(file, Recorder::openForRecord(file, false), inner, screen,
-                      [&inner] { return inner->mouse().where; });
-    RecordingHost& host = *recorder.host();
+    Recorder recorder(file, Recorder::openForRecord(file, false));
+    recorder.begin(Replay::header(Replay::Facts{}));
+    RecordingHost host(
+        inner, screen, [&recorder](RecordingHost::Chunk c) { recorder.take(std::move(c)); },
+        [&inner] { return inner->mouse().where; });
 
     std::optional<Screen::Bits> delivered;
     std::atomic<bool> done{false};

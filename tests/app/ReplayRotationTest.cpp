@@ -6,8 +6,9 @@
 
 #include <ctime>
 
-#include "TempDirectory.h"
 #include "app/ReplayRotation.h"
+#include "support/TempDirectory.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(ReplayRotation, ARunIsNamedByItsStartAndNeverTakesAnotherFile) {
     first.counts(a.path);
     ::close(a.descriptor);
     ::close(b.descriptor);
-    EXPECT_EQ(TempDirectory::read(dir.path / "2026-12-22-063015.ktreplay"), "an older run's");
+    EXPECT_EQ(wholeFile(dir.path / "2026-12-22-063015.ktreplay"), "an older run's");
     EXPECT_EQ(recordings(dir), (std::vector<std::string>{"2026-12-22-063015-2.ktreplay",
                                                          "2026-12-22-063015-3.ktreplay",
                                                          "2026-12-22-063015.ktreplay"}));

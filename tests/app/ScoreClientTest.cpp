@@ -6,8 +6,8 @@
 #include <atomic>
 #include <thread>
 
-#include "TempDirectory.h"
 #include "app/ScoreClient.h"
+#include "support/TempDirectory.h"
 
 namespace fs = std::filesystem;
 

@@ -14,13 +14,14 @@
 #include <sstream>
 #include <thread>
 
-#include "TempDirectory.h"
 #include "app/SoundPlayer.h"
 #include "sound/FTSound.h"
+#include "support/TempDirectory.h"
+#include "support/WholeFile.h"
 
 namespace {
 std::vector<float> floatsIn(const std::filesystem::path& path) {
-    const std::string bytes = TempDirectory::read(path);
+    const std::string bytes = wholeFile(path);
     std::vector<float> samples(bytes.size() / sizeof(float));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     return samples;

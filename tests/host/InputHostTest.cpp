@@ -11,7 +11,6 @@
 #include "QuietInputHost.h"
 #include "host/InputHost.h"
 #include "quickdraw/Screen.h"
-#include "replay/RecordingHost.h"
 #include "toolbox/Toolbox.h"
 
 namespace {
@@ -114,24 +113,4 @@ TEST(InputHost, TheReleasePlaceIsReadOnceThenThePointerAsItIs) {
     host.mouseDown(off);
     EXPECT_TRUE(host.takeEvent().has_value());
     EXPECT_EQ(host.mouse(), (MouseState{off, true}));
-}
-
-// The recording in front of the host marks the pointer once a tick; that reading takes
-// nothing from the game, whose next reading after the press still gets the release place.
-TEST(InputHost, TheRecordingsPointerMarksLeaveTheReleasePlaceToTheGame) {
-    auto window = std::make_shared<WindowHost>();
-    Screen screen;
-    RecordingHost recording(
-        window, screen, [](RecordingHost::Chunk) {},
-        [&window] { return window->cursorState().mouse; });
-    const Point press(100, 300), movedOn(200, 40);
-    recording.now();
-    window->mouseDown(press);
-    ASSERT_TRUE(recording.takeEvent());
-    window->mouseUp(press);
-    window->mouseMoved(movedOn);
-    for (int i = 0; i < 20; ++i) recording.idle(); // two ticks on
-    recording.now();                               // a new tick: the pointer is marked
-    EXPECT_EQ(recording.mouse().where, press);
-    EXPECT_EQ(recording.mouse().where, movedOn);
 }

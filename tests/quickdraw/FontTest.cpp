@@ -12,13 +12,14 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "quickdraw/Font.h"
 #include "quickdraw/SystemResources.h"
 #include "support/FontDrawCheck.h"
+#include "support/TempDirectory.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -483,16 +484,6 @@ TEST(FontParse, AnyHeaderValueEitherFailsOrDrawsSafely) {
 
 // The generator: a malformed glyph file is reported with its line and writes nothing.
 
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Tests run side by side in separate processes: each gets its own directory.
-std::filesystem::path trialDirectory() {
-    return std::filesystem::temp_directory_path() / ("kt-fontgen-" + std::to_string(getpid()));
-}
-
 struct GeneratorRun {
     int status;
     std::string messages;
@@ -501,11 +492,9 @@ struct GeneratorRun {
 };
 
 GeneratorRun runFontGen(const std::string& glyphText) {
-    const std::filesystem::path dir = trialDirectory();
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path input = dir / "Trial.glyphs";
-    const std::filesystem::path output = dir / "Trial.cpp";
-    std::filesystem::remove(output);
+    const TempDirectory dir;
+    const std::filesystem::path input = dir.path / "Trial.glyphs";
+    const std::filesystem::path output = dir.path / "Trial.cpp";
     std::ofstream(input) << glyphText;
     const std::string command = std::string(KT_BINARY_DIR) + "/kt_fontgen " + input.string() + " " +
                                 output.string() + " 2>&1";
@@ -516,14 +505,13 @@ GeneratorRun runFontGen(const std::string& glyphText) {
     while (fgets(buffer, sizeof buffer, pipe)) run.messages += buffer;
     run.status = pclose(pipe);
     run.wroteOutput = std::filesystem::exists(output);
-    if (run.wroteOutput) run.output = fileText(output);
-    std::filesystem::remove_all(dir);
+    if (run.wroteOutput) run.output = wholeFile(output);
     return run;
 }
 
 std::string glyphSource() {
-    return fileText(std::filesystem::path(KT_SOURCE_DIR) / "core" / "quickdraw" /
-                    "SystemFont.glyphs");
+    return wholeFile(std::filesystem::path(KT_SOURCE_DIR) / "core" / "quickdraw" /
+                     "SystemFont.glyphs");
 }
 
 std::string replacedOnce(std::string text, const std::string& from, const std::string& to) {
@@ -538,7 +526,7 @@ TEST(FontGen, TheGlyphFileBuildsAndMatchesTheCompiledFont) {
     EXPECT_EQ(run.status, 0) << run.messages;
     ASSERT_TRUE(run.wroteOutput);
     EXPECT_EQ(run.output,
-              fileText(std::filesystem::path(KT_BINARY_DIR) / "generated" / "SystemFont.cpp"));
+              wholeFile(std::filesystem::path(KT_BINARY_DIR) / "generated" / "SystemFont.cpp"));
 }
 
 TEST(FontGen, MalformedGlyphFilesFailWithTheirLine) {

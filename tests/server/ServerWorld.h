@@ -1,4 +1,4 @@
-// ServerWorld.h — what the server's tests share: a temporary directory, the stores to
+// ServerWorld.h — what the server's tests share: the stores to
 // test (SQLite always; PostgreSQL when KT_TEST_POSTGRES names a database, as
 // tests/server_e2e.sh arranges), the kept recordings, and small claims.
 #pragma once
@@ -16,21 +16,10 @@
 #include <vector>
 
 #include "server/Store.h"
+#include "support/TempDirectory.h"
+#include "support/WholeFile.h"
 
 namespace fs = std::filesystem;
-
-// A fresh directory, removed with everything in it.
-struct TempDirectory {
-    fs::path path;
-    TempDirectory() {
-        std::string name = (fs::temp_directory_path() / "kt-server-XXXXXX").string();
-        path = mkdtemp(name.data());
-    }
-    ~TempDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 inline const char* postgresAddress() { return std::getenv("KT_TEST_POSTGRES"); }
 
@@ -49,18 +38,13 @@ inline std::unique_ptr<Store> emptyStore(const std::string& kind, const TempDire
     return openStore(address, dir.path);
 }
 
-inline std::vector<uint8_t> bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Where a recording's blocks begin: after its header and the header's checksum.
 inline size_t blocksStart(const std::vector<uint8_t>& file) {
     return 12 + (size_t{file[10]} | size_t{file[11]} << 8) + 4;
 }
 
 inline std::vector<uint8_t> keptRecording(const std::string& name) {
-    return bytesOf(fs::path(KT_SOURCE_DIR) / "tests/replays" / (name + ".ktreplay"));
+    return wholeFileBytes(fs::path(KT_SOURCE_DIR) / "tests/replays" / (name + ".ktreplay"));
 }
 
 // The recording's header and the first `share` of its blocks: the file a run killed

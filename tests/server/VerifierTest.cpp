@@ -211,11 +211,6 @@ TEST(Verifier, TheChildAnswersOnAnyStandardOutput) {
     const std::string command = std::string(KT_SERVER_PROGRAM) + " --verify < '" +
                                 recording.string() + "' > '" + (dir.path / "out").string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(Verdict::parse(std::string([&] {
-                  std::ifstream in(dir.path / "out");
-                  return std::string(std::istreambuf_iterator<char>(in), {});
-              }()))
-                  .games.size(),
-              1u);
+    EXPECT_EQ(Verdict::parse(wholeFile(dir.path / "out")).games.size(), 1u);
     EXPECT_EQ(std::system((command + " 2>/dev/null >/dev/null").c_str()), 0);
 }

@@ -1,7 +1,7 @@
 // aiming.js — aiming without a mouse on the page: the arrow keys and a gamepad (the
 // Gamepad API: its left stick, its d-pad and its south button) move the cross-hair and
 // fire at it through the game's shared aiming (kt_aim_*), which acts only while the game
-// shows the cross-hair. The arrow keys still reach the game as keys too (page.js), and
+// shows the cross-hair. The arrow keys still reach the game as keys too (main.js), and
 // so does the fire key, F. Gamepads are read once a frame, only while one is connected.
 
 const aimDirections = { ArrowLeft: 0, ArrowRight: 1, ArrowUp: 2, ArrowDown: 3 };

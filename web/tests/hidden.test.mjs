@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { serve } from "../serve.mjs";
+import { serve } from "../tools/serve.mjs";
 import { startRawBrowser } from "./cdp.mjs";
 import { noticePoint, onePlayerButton, root } from "./support.mjs";
 import { join } from "node:path";

@@ -27,9 +27,13 @@ test("a game played in the page replays on the desktop to the same end", { timeo
   const { page, errors } = await openGame(session, { storage: old });
   await clickAt(page, ...noticePoint);
   await waitForScreen(page, "the title", (bits) => whiteIn(bits, centreAmmo) === 0, 10);
+  assert.equal(await page.evaluate(() => Module._kt_run_counts()), 0, "the title screens do not count");
   await clickAt(page, ...onePlayerButton);
   await waitForScreen(page, "the wave", (bits) => whiteIn(bits, centreAmmo) > 0, 20);
   for (const [h, v] of [[120, 120], [250, 150], [380, 110]]) await clickAt(page, h, v);
+  // The game's rule says when the run counts among the kept ones: its wave went on 5 s.
+  await page.waitForFunction(() => Module._kt_run_counts() === 1, null, { timeout: 20000 });
+  assert.equal(await page.evaluate(() => Module._kt_kept_runs()), 5);
   // The frame buffer as the game quits, where the recording ends.
   await page.evaluate(() => {
     const ended = Module.gameEnded;

@@ -11,7 +11,7 @@ import { inflateSync } from "node:zlib";
 
 import { chromium } from "playwright-core";
 
-import { serve } from "../serve.mjs";
+import { serve } from "../tools/serve.mjs";
 
 export const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 export const width = 512;

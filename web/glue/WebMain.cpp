@@ -1,7 +1,8 @@
 // WebMain.cpp — the page's program: builds the screen, the toolbox and the game, runs the
-// game as the program's main loop, hands the page (page.js) the picture once a tick when
+// game as the program's main loop, hands the page (page/main.js) the picture once a tick when
 // it changed, and gives the page the entry points it calls between the game's waits:
-// input (aiming without a mouse too), the screenshot, the sound.
+// input (aiming without a mouse too), the screenshot, the sound, and whether the run
+// being recorded counts among the kept ones.
 #include <emscripten.h>
 
 #include <array>
@@ -12,18 +13,19 @@
 #include <utility>
 #include <vector>
 
-#include "WebHost.h"
-#include "WebKeys.h"
-#include "WebReplay.h"
 #include "game/Game.h"
 #include "host/Aiming.h"
 #include "host/AlertTone.h"
 #include "host/PictureComposer.h"
+#include "host/RunRecording.h"
 #include "host/ScreenPicture.h"
 #include "replay/RecordingHost.h"
 #include "replay/Replay.h"
 #include "sound/FTSound.h"
 #include "toolbox/Toolbox.h"
+#include "web/WebHost.h"
+#include "web/WebKeys.h"
+#include "web/WebReplay.h"
 
 namespace {
 // The host and the sound are made by main() before the game runs; everything lives until
@@ -33,9 +35,10 @@ Screen screen;
 FTSound* sound = nullptr;
 
 PictureComposer composer{screen};
-std::unique_ptr<Aiming> aiming; // the cross-hair without a mouse, stepped once a tick
-bool mouseInside = false;       // the cursor is drawn only then
-Screen::Bits shown{};           // the picture on the canvas
+std::unique_ptr<Aiming> aiming;    // the cross-hair without a mouse, stepped once a tick
+std::unique_ptr<RunRecording> run; // none while a recording is watched
+bool mouseInside = false;          // the cursor is drawn only then
+Screen::Bits shown{};              // the picture on the canvas
 std::array<uint32_t, Screen::width * Screen::height> pixels{}; // RGBA bytes, as ImageData
 bool shownOnce = false; // until then the canvas is blank and every row is drawn
 
@@ -64,11 +67,13 @@ std::pair<int, int> changedRows(const Screen::Bits& a, const Screen::Bits& b) {
     return {static_cast<int>(top), static_cast<int>(bottom)};
 }
 
-// Once a tick: the cross-hair moved by what aims it, then the picture, cursor included,
-// when it differs from the one shown. Driven by the game's own waits, so an unchanged
+// Once a tick: the run's count rule looks at the cursor's pin, the cross-hair is moved by
+// what aims it, then the picture, cursor included, goes to the page when it differs from
+// the one shown. Driven by the game's own waits, so an unchanged
 // screen costs the page no frame callbacks; only the rows that changed are put on the
 // canvas.
 void present() {
+    if (run) run->watch();
     if (aiming->step()) mouseInside = true; // the cross-hair moved by keys or a stick is drawn
     const InputHost::CursorState cursor = host->cursorState();
     if (!composer.due(cursor)) return;
@@ -150,29 +155,43 @@ EMSCRIPTEN_KEEPALIVE float* kt_render(int count, double rate) {
     alert.mixInto(soundBuffer.data(), soundBuffer.size());
     return soundBuffer.data();
 }
+
+// 1 once the run being recorded counts among the kept ones (a wave went on for five
+// seconds in a row), else 0, and 0 while a recording is watched: the page keeps the
+// kt_kept_runs() newest runs that count, as the desktop keeps its Replays/.
+EMSCRIPTEN_KEEPALIVE int kt_run_counts() { return run && run->counts() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int kt_kept_runs() { return static_cast<int>(RunRecording::keptRuns); }
 }
 
-// Every game is recorded, as on the desktop: the blocks go to the page (web/replay.js),
-// which keeps the last five runs in local storage.
+// Every game is recorded, as on the desktop: the header and the blocks go to the page
+// (web/page/replay.js), which keeps them in the browser's storage.
 EM_JS(void, recordingStart, (const uint8_t* header, int size),
       { Module.ktRecording.start(header, size); });
 EM_JS(void, recordingAppend, (const uint8_t* block, int size),
       { Module.ktRecording.append(block, size); });
 EM_JS(double, unixMilliseconds, (), { return Date.now(); });
 
+// The page's side of the recording: each hand-off framed into a block at once (the page
+// has one thread) and handed to the page.
+class PageWriter : public RunRecording::Writer {
+public:
+    void begin(const std::vector<uint8_t>& header) override {
+        recordingStart(header.data(), static_cast<int>(header.size()));
+    }
+    void take(RecordingHost::Chunk chunk) override {
+        const std::vector<uint8_t> block = blocks.block(chunk.body);
+        recordingAppend(block.data(), static_cast<int>(block.size()));
+    }
+
+private:
+    Replay::BlockWriter blocks;
+};
+
 std::shared_ptr<MacHost> recorded(std::shared_ptr<WebHost> web, const Screen& screen) {
-    Replay::Facts facts;
-    facts.startedAt = static_cast<int64_t>(unixMilliseconds() / 1000);
-    const std::vector<uint8_t> header = Replay::header(facts);
-    recordingStart(header.data(), static_cast<int>(header.size()));
-    static Replay::BlockWriter blocks;
-    return std::make_shared<RecordingHost>(
-        web, screen,
-        [](RecordingHost::Chunk chunk) {
-            const std::vector<uint8_t> block = blocks.block(chunk.body);
-            recordingAppend(block.data(), static_cast<int>(block.size()));
-        },
-        [w = web.get()] { return w->cursorState().mouse; });
+    static PageWriter writer;
+    run = std::make_unique<RunRecording>(std::move(web), screen, writer,
+                                         static_cast<int64_t>(unixMilliseconds() / 1000));
+    return run->host();
 }
 
 int main() {

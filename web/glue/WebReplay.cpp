@@ -1,5 +1,5 @@
 // WebReplay.cpp — the watched replay's host, pace and end in the page.
-#include "WebReplay.h"
+#include "web/WebReplay.h"
 
 #include <emscripten.h>
 

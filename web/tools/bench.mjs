@@ -1,7 +1,7 @@
 // bench.mjs — the page's performance in headless Chromium, each figure with a same-run
 // reference, as one JSON object on standard output (bench/report.py makes table rows):
 //
-//   node web/bench.mjs            # after ./kt web; about 80 s
+//   node web/tools/bench.mjs            # after ./kt web; about 80 s
 //
 // - updates: canvas updates per second and the 99th percentile of the gaps between two
 //   updates over 30 s of the first wave with the mouse aiming across the sky, then 10 s
@@ -17,7 +17,7 @@ import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 
 import { clickAt, noticePoint, onePlayerButton, openGame, pagePoint, root, startBrowser,
-         waitForScreen, whiteIn } from "./tests/support.mjs";
+         waitForScreen, whiteIn } from "../tests/support.mjs";
 
 const ticksPerSecond = 100; // USER_HZ of /proc/*/stat
 

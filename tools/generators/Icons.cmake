@@ -3,7 +3,7 @@
 # into icon.svg and replay.svg, and all sizes side by side into sizes.png (the README's
 # docs/icon-sizes.png). 24 pixels is left out: no grid of the drawings divides it.
 # It needs the PNG writer (kt_png), so the web build, which leaves that out, does
-# not use it (Tools.cmake is shared with it).
+# not use it (Generators.cmake is shared with it).
 
 add_executable(kt_icongen ${CMAKE_CURRENT_LIST_DIR}/IconGen.cpp)
 target_link_libraries(kt_icongen PRIVATE kt_appicon ZLIB::ZLIB kt_warnings)

@@ -1,6 +1,6 @@
 // serve.mjs — a small static web server for the built page, on 127.0.0.1 only.
 //
-//   node web/serve.mjs build/web 8000   # prints the address; port 0 picks a free one
+//   node web/tools/serve.mjs build/web 8000   # prints the address; port 0 picks a free one
 //
 // The page needs nothing special of its server: any static server will do. This one is
 // what ./kt web --serve and the tests use: it sends every file with its length and type,

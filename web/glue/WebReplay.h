@@ -1,4 +1,4 @@
-// WebReplay.h — a recording watched in the page: when the page (web/replay.js) hands
+// WebReplay.h — a recording watched in the page: when the page (web/page/replay.js) hands
 // one over before the game starts, the game runs on a replay host at the recording's own
 // pace (the part before `from` at full speed), with the recorded cursor and sound; the
 // player's input reaches nobody, and Esc ends it. The closing line goes to the page.
@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "WebHost.h"
 #include "quickdraw/Screen.h"
+#include "web/WebHost.h"
 
 class Game;
 

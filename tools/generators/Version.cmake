@@ -7,11 +7,11 @@
 if(DEFINED KivTesmarok_VERSION)
     set(KT_VERSION ${KivTesmarok_VERSION})
 else()
-    file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../CMakeLists.txt KT_PROJECT_LINE
+    file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../../CMakeLists.txt KT_PROJECT_LINE
          REGEX "^project\\(KivTesmarok VERSION [0-9.]+ ")
     string(REGEX REPLACE ".* VERSION ([0-9.]+) .*" "\\1" KT_VERSION "${KT_PROJECT_LINE}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                 ${CMAKE_CURRENT_LIST_DIR}/../CMakeLists.txt)
+                 ${CMAKE_CURRENT_LIST_DIR}/../../CMakeLists.txt)
 endif()
 if(NOT KT_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.[0-9]+$")
     message(FATAL_ERROR "project(KivTesmarok VERSION ...) must be MAJOR.MINOR.PATCH, not \"${KT_VERSION}\"")

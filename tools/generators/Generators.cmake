@@ -1,4 +1,4 @@
-# Tools.cmake — build-time generators whose outputs are compiled into the core's layers
+# Generators.cmake — build-time generators whose outputs are compiled into the core's layers
 # (included by core/CMakeLists.txt once kt_quickdraw is made).
 #
 # FontGen turns the glyph pictures of the system font into the bytes of its font
@@ -9,7 +9,7 @@ target_link_libraries(kt_fontgen PRIVATE kt_warnings)
 # At the top of the build, where the font's own test runs it.
 set_target_properties(kt_fontgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-set(KT_SYSTEM_FONT_GLYPHS ${CMAKE_CURRENT_LIST_DIR}/../core/quickdraw/SystemFont.glyphs)
+set(KT_SYSTEM_FONT_GLYPHS ${CMAKE_CURRENT_LIST_DIR}/../../core/quickdraw/SystemFont.glyphs)
 set(KT_SYSTEM_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/SystemFont.cpp)
 
 add_custom_command(

@@ -1,5 +1,5 @@
 // worldscores.js — the page's offer to send a run to the world high-score table, run
-// inside emscripten's module after page.js (--post-js). The offer is made only when the
+// inside emscripten's module after main.js (--post-js). The offer is made only when the
 // page comes from a score server (its page carries the header "Server-Timing:
 // kt-score-server", and its /api/scores answers as one does), so a page served anywhere
 // else offers nothing, sends nothing and asks nothing.

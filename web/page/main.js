@@ -1,7 +1,7 @@
-// page.js — the page's side of the web host, run inside emscripten's module (--post-js,
-// first of the page's modules in web/page/): the picture the host hands over, pointer and
+// main.js — the page's side of the web host, run inside emscripten's module (--post-js,
+// the first of the page's modules): the picture the host hands over, pointer and
 // key input, the F12 screenshot and the page shown when the game has ended. Its topics of
-// their own are in web/page/: the layout, the control strip, text entry, the sound, the
+// their own are in the modules after it: the layout, the control strip, text entry, the sound, the
 // page's clock while hidden, loading, storage kept aside, gamepads and offline use.
 // `window.ktTest` exposes counters for the tests only.
 

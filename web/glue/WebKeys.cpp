@@ -1,5 +1,5 @@
 // WebKeys.cpp — browser key names to the game's key bytes.
-#include "WebKeys.h"
+#include "web/WebKeys.h"
 
 #include <array>
 #include <utility>

@@ -1,5 +1,5 @@
 // WebHost.cpp — the browser's clock, wait, storage and ending, through emscripten.
-#include "WebHost.h"
+#include "web/WebHost.h"
 
 #include <emscripten.h>
 
@@ -15,14 +15,14 @@ namespace {
 // The page's storage is shared by every page of its origin: our keys carry our name.
 std::string storageKey(const std::string& name) { return "Kiv Tesmarok/" + name; }
 
-// The page's storage (page.js); its failures are answers, never a throw.
+// The page's storage (page/main.js); its failures are answers, never a throw.
 EM_JS(int, storageLength, (const char* key), { return Module.storageLength(UTF8ToString(key)); });
 EM_JS(void, storageRead, (const char* key, uint8_t* into, int length),
       { Module.storageRead(UTF8ToString(key), into, length); });
 EM_JS(int, storageWrite, (const char* key, const uint8_t* from, int length),
       { return Module.storageWrite(UTF8ToString(key), from, length); });
 
-// One tab at a time on the game's files (page.js: the page's lock): the game's wait for it
+// One tab at a time on the game's files (page/main.js: the page's lock): the game's wait for it
 // gives the browser its turn, as every wait does.
 EM_ASYNC_JS(void, lockStorage, (), { await Module.storageLock(); });
 EM_JS(void, unlockStorage, (), { Module.storageUnlock(); });

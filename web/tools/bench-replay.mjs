@@ -2,7 +2,7 @@
 // bench/REPORT.md on standard output (bench/report.py puts them at the table's end), each
 // figure with a same-run reference:
 //
-//   KT_PROGRAM=build/release/app/kiv-tesmarok node web/bench-replay.mjs   # about 45 s
+//   KT_PROGRAM=build/release/app/kiv-tesmarok node web/tools/bench-replay.mjs   # about 45 s
 //
 // - the recording's cost per tick over 30 s of a wave with a shot every half second:
 //   the time in the page's hand-off (packing and storing each block), against the tick;
@@ -15,7 +15,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { clickAt, noticePoint, onePlayerButton, openGame, root, startBrowser, waitForScreen,
-         whiteIn } from "./tests/support.mjs";
+         whiteIn } from "../tests/support.mjs";
 
 const machine = process.env.KT_MACHINE || "this machine";
 const program = process.env.KT_PROGRAM || join(root, "build", "release", "app", "kiv-tesmarok");
