@@ -113,8 +113,10 @@ void skipUnreachableWayland() {
         return;
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
-        if (const std::string_view name = SDL_GetVideoDriver(i); name != "wayland")
-            drivers += (drivers.empty() ? "" : ",") + std::string(name);
+        if (const std::string_view name = SDL_GetVideoDriver(i); name != "wayland") {
+            if (!drivers.empty()) drivers += ',';
+            drivers += name;
+        }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 } // namespace

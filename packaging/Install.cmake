@@ -10,7 +10,7 @@
 
 include(GNUInstallDirs)
 
-# The version (tools/Version.cmake reads it in core/'s scope), and whether this build can
+# The version (tools/generators/Version.cmake reads it in core/'s scope), and whether this build can
 # record sound (app/'s scope), for the files below that name them.
 get_directory_property(KT_VERSION DIRECTORY core DEFINITION KT_VERSION)
 get_directory_property(KT_TITLE_VERSION DIRECTORY core DEFINITION KT_TITLE_VERSION)
@@ -203,6 +203,14 @@ if(TARGET kiv-tesmarok-server AND KT_SERVER_WEB)
             FILE_PERMISSIONS ${KT_FILE_MODE} DIRECTORY_PERMISSIONS ${KT_PROGRAM_MODE} ${server})
     install(FILES ${KT_PACKAGED}/copyright ${KT_PACKAGED}/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kiv-tesmarok-server ${server})
+    install(FILES ${KT_PACKAGING}/kiv-tesmarok-server.lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME kiv-tesmarok-server
+            ${server})
+    # The maintainer scripts under the names dpkg gives them.
+    foreach(script postinst postrm)
+        configure_file(${KT_PACKAGING}/kiv-tesmarok-server.${script} ${KT_PACKAGED}/server/${script}
+                       COPYONLY FILE_PERMISSIONS ${KT_PROGRAM_MODE})
+    endforeach()
 endif()
 
 # The Debian packages: the game (its files and the Debian-only ones), and the server's
@@ -223,17 +231,17 @@ if(KT_SERVER_PACKAGE)
     list(APPEND CPACK_COMPONENTS_ALL server)
     set(CPACK_COMPONENT_SERVER_GROUP server)
     set(CPACK_DEBIAN_SERVER_PACKAGE_NAME kiv-tesmarok-server)
-    set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION games)
+    set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
     set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS adduser)
-    set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
-        ${KT_PACKAGING}/kiv-tesmarok-server.postinst ${KT_PACKAGING}/kiv-tesmarok-server.postrm)
-    set(CPACK_COMPONENT_GROUP_SERVER_DESCRIPTION
+    set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${KT_PACKAGED}/server/postinst
+        ${KT_PACKAGED}/server/postrm)
+    set(CPACK_DEBIAN_SERVER_DESCRIPTION
         "world high-score server for Kiv Tesmarok, proven by replay\n"
         "The server keeps one table of high scores for the world. A player's game\n"
-        "sends its recording; the server replays it headless with the game's own\n"
+        "sends its recording, and the server replays it headless with the game's own\n"
         "core, in a child process with limits, and ranks only the scores the\n"
         "replay produces. It also serves the game's web page.")
-    list(JOIN CPACK_COMPONENT_GROUP_SERVER_DESCRIPTION "" CPACK_COMPONENT_GROUP_SERVER_DESCRIPTION)
+    list(JOIN CPACK_DEBIAN_SERVER_DESCRIPTION "" CPACK_DEBIAN_SERVER_DESCRIPTION)
 endif()
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE KT_TARGET_TRIPLET
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -243,8 +251,10 @@ execute_process(COMMAND dpkg-architecture -t ${KT_TARGET_TRIPLET} -qDEB_HOST_ARC
 set(CPACK_PACKAGE_VENDOR "The Kiv Tesmarok developers")
 set(CPACK_PACKAGE_CONTACT "The Kiv Tesmarok developers <developers@kivtesmarok.invalid>"
     CACHE STRING "The package's maintainer: a name and an address (none is public yet)")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade game of missile defence on a one-bit screen")
-set(CPACK_PACKAGE_DESCRIPTION
+# Each package's description starts with its own summary line (CPack would put one
+# CPACK_PACKAGE_DESCRIPTION_SUMMARY before every package's).
+set(CPACK_DEBIAN_GAME_DESCRIPTION
+    "arcade game of missile defence on a one-bit screen\n"
     "Kiv Tesmarok is an arcade game of missile defence on a black and white\n"
     "screen of 512 x 342 pixels. Enemy missiles fall on six cities and three\n"
     "missile bases: aim the cross-hair with the mouse and click to fire\n"
@@ -254,7 +264,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "\n"
     "The program also runs headless (kiv-tesmarok --snapshot DIR) and writes\n"
     "pictures of a scripted game.")
-list(JOIN CPACK_PACKAGE_DESCRIPTION "" CPACK_PACKAGE_DESCRIPTION)
+list(JOIN CPACK_DEBIAN_GAME_DESCRIPTION "" CPACK_DEBIAN_GAME_DESCRIPTION)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 # Directories the package makes are 0755 whatever the umask of the build.
