@@ -17,8 +17,13 @@ cache=$src/build/debian12.tar
 work=$(mktemp -d)
 root=$work/root
 pid=
+# The server is unshare's one child (each command after it execs the next); unshare
+# itself ignores SIGTERM while it waits.
 cleanup() {
-    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    if [ -n "$pid" ]; then
+        pkill -TERM -P "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
