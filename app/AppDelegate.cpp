@@ -10,6 +10,7 @@
 
 #include "Version.h"
 #include "app/Platform.h"
+#include "headless/ReplayRun.h"
 #include "host/AppIcon.h"
 #include "quickdraw/Png.h"
 #include "replay/Replay.h"
@@ -122,7 +123,7 @@ void skipUnreachableWayland() {
 } // namespace
 
 void AppDelegate::run() {
-    if (options.replay) replayFile = Replay::loadOrExit(*options.replay);
+    if (options.replay) replayFile = ReplayRun::loadOrExit(*options.replay);
     // Refused before the window opens: a recording asked for must not be lost.
     if (options.record) {
         recordInto = Recorder::openForRecord(*options.record, options.overwrite);

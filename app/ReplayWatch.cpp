@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "headless/ReplayRun.h"
 #include "replay/ClosingLine.h"
 
 ReplayWatch::ReplayWatch(Replay::File file, const Screen& screen, AppHost& app, double from)
@@ -21,7 +22,7 @@ ReplayWatch::ReplayWatch(Replay::File file, const Screen& screen, AppHost& app, 
 // figures, which are still moving).
 void ReplayWatch::end(const ReplayHost::Ending& ending, const Game* game) {
     if (ended_.exchange(true)) return;
-    const Replay::Result result = Replay::resultOf(*host_, game, ending);
+    const Replay::Result result = Replay::resultOf(*host_, ending, ReplayRun::figuresOf(game));
     std::printf("%s\n", result.line().c_str());
     std::fflush(stdout);
     exitStatus_.store(ending.exitStatus());

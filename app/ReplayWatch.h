@@ -4,7 +4,7 @@
 // keys never reach the game. The end of the recording ends the program; either way one
 // closing line goes to standard output.
 //
-//   ReplayWatch watch(Replay::loadOrExit(path), screen, *appHost, from);
+//   ReplayWatch watch(ReplayRun::loadOrExit(path), screen, *appHost, from);
 //   Toolbox tb(watch.host(), screen);
 #pragma once
 

@@ -17,7 +17,7 @@
 #include "app/AppHost.h"
 #include "app/KeyMap.h"
 #include "host/PictureComposer.h"
-#include "host/ScreenPicture.h"
+#include "host/PictureScaling.h"
 #include "quickdraw/Screen.h"
 
 class ScreenView {

@@ -141,6 +141,18 @@ def table(work, machine):
         f"{time_text(record)} per tick", f"the 60 Hz tick ({time_text(TICK_US)}); bare host {time_text(bare_calls)}",
         f"{100 * (record - bare_calls) / TICK_US:.3f}% of a tick (budget 1%)")
 
+    decode, replayed = us("BM_DecodeTenMinutes"), us("BM_ReplayTenMinutes")
+    decoded = runs["BM_DecodeTenMinutes"]
+    row("decoding the ten-minute recording's records (checked, one pass)",
+        f"{time_text(decode)}, {decoded['records'] / 1e6:.0f} M records a second, "
+        f"{decoded['allocs_per_record']:.6f} allocations a record",
+        f"its replay headless, without pictures ({time_text(replayed)})",
+        f"{100 * decode / replayed:.1f}% of the replay")
+    read = us("BM_ReadTenMinutes")
+    row("reading that file (header, blocks unpacked and checked)", time_text(read),
+        f"its replay headless, without pictures ({time_text(replayed)})",
+        f"{100 * read / replayed:.1f}% of the replay")
+
     replay_wall, _ = timed(f"{work}/replay.time")
     replay_seconds = float(re.search(r"seconds=([\d.]+)", open(f"{work}/replay.out").read()).group(1))
     replay_size = int(open(f"{work}/replay.size").read())

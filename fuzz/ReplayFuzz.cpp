@@ -1,9 +1,9 @@
 // ReplayFuzz.cpp — the recording reader on any bytes.
 //
-// A file is refused with a reason, or read whole: then its records walk to the end
-// without a damaged one, their count is the count the reader gave, the first is the
-// clock's first reading, and the records written again into a new file read back the
-// same, record for record.
+// A file is refused with a reason, or read: then its records walk to the end or to a
+// fault the cursor names, the first of them is the clock's first reading, and the
+// records before the fault written again into a new file read back the same, record for
+// record, and walk to its end.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,15 +13,18 @@
 
 namespace {
 
-std::vector<Replay::Record> walk(const Replay::File& file) {
+// The records up to the end or the first fault; `damage` says which.
+std::vector<Replay::Record> walk(const Replay::File& file, std::string& damage) {
     std::vector<Replay::Record> records;
     Replay::Cursor cursor(file.body, file.format);
-    for (;;) {
-        auto next = cursor.next();
-        fuzzCheck(!std::holds_alternative<std::string>(next), "a read file walks without damage");
-        if (std::holds_alternative<std::monostate>(next)) return records;
-        records.push_back(std::get<Replay::Record>(next));
-    }
+    Replay::Record r;
+    Replay::Cursor::Step step;
+    while ((step = cursor.next(r)) == Replay::Cursor::Step::record) records.push_back(r);
+    damage = cursor.damage();
+    fuzzCheck((step == Replay::Cursor::Step::damaged) == !damage.empty(),
+              "a walk stops at a fault only when it names one");
+    fuzzCheck(static_cast<int64_t>(records.size()) == cursor.records(), "the count is the walk's");
+    return records;
 }
 
 std::vector<uint8_t> rewritten(const Replay::File& file,
@@ -46,11 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const Replay::File& file = std::get<Replay::File>(read);
-    const std::vector<Replay::Record> records = walk(file);
-    fuzzCheck(static_cast<int64_t>(records.size()) == file.records, "the count is the walk's");
+    std::string damage;
+    const std::vector<Replay::Record> records = walk(file, damage);
+    if (records.empty()) return 0;
     fuzzCheck(records.front().kind == Replay::Record::Kind::clockOrigin, "the clock comes first");
     auto again = Replay::read(rewritten(file, records));
     fuzzCheck(std::holds_alternative<Replay::File>(again), "a rewritten file reads");
-    fuzzCheck(walk(std::get<Replay::File>(again)) == records, "a rewritten file reads the same");
+    std::string damageAgain;
+    fuzzCheck(walk(std::get<Replay::File>(again), damageAgain) == records && damageAgain.empty(),
+              "a rewritten file reads the same");
     return 0;
 }

@@ -16,7 +16,7 @@
 
 #include "Check.h"
 #include "game/Game.h"
-#include "game/HighScores.h"
+#include "game/ScoreFile.h"
 #include "headless/ScriptedGame.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/ScreenPicture.h"
+#include "host/PictureOverlays.h"
 
 void Aiming::hold(Direction direction, bool isHeld) {
     held[static_cast<int>(direction)] = isHeld;

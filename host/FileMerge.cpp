@@ -1,7 +1,7 @@
 // FileMerge.cpp — the file as the game last saw it, and the merge of a write with it.
 #include "host/FileMerge.h"
 
-#include "game/HighScores.h"
+#include "game/ScoreFile.h"
 
 void FileMerge::saw(const std::string& name, const std::optional<Bytes>& bytes) {
     seen[name] = bytes;

@@ -10,7 +10,14 @@ Point keptPosition(const InputHost::CursorState& cursor) {
 } // namespace
 
 bool PictureComposer::due(const InputHost::CursorState& cursor) {
-    return refresh_.due(screen_.changeCount(), cursor.kind, keptPosition(cursor));
+    const int64_t change = screen_.changeCount();
+    const Point at = keptPosition(cursor);
+    const bool same = lastCursor_ && lastCursor_->kind == cursor.kind && lastCursor_->at == at &&
+                      change == lastChange_;
+    if (same) return false;
+    lastChange_ = change;
+    lastCursor_ = Shown{cursor.kind, at};
+    return true;
 }
 
 const Screen::Bits& PictureComposer::compose(const std::optional<InputHost::CursorState>& cursor,

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "host/InputHost.h"
-#include "host/ScreenPicture.h"
+#include "host/PictureOverlays.h"
 #include "quickdraw/Screen.h"
 
 class PictureComposer {
@@ -24,7 +24,7 @@ public:
     // the last check that answered true, or after invalidate().
     bool due(const InputHost::CursorState& cursor);
     // The next check is due whatever it sees (the window was exposed, resized or left).
-    void invalidate() { refresh_.invalidate(); }
+    void invalidate() { lastCursor_.reset(); }
 
     // Composes the picture: without a cursor when none is given, without the About box
     // when its lines are empty.
@@ -34,7 +34,14 @@ public:
     const Screen::Bits& picture() const { return bits_; }
 
 private:
+    // The picture's state at the last check that answered true.
+    struct Shown {
+        CursorKind kind;
+        Point at;
+    };
+
     const Screen& screen_;
-    RefreshCheck refresh_;
+    int64_t lastChange_ = -1;
+    std::optional<Shown> lastCursor_;
     Screen::Bits bits_{};
 };

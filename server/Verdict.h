@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "replay/FinishedGames.h"
+#include "game/FinishedGames.h"
 
 struct Verdict {
     // Why the recording is refused ("damaged", "version", "desync", "too long",

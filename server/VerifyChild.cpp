@@ -8,8 +8,8 @@
 #include <memory>
 #include <variant>
 
+#include "game/FinishedGames.h"
 #include "game/Game.h"
-#include "replay/FinishedGames.h"
 #include "replay/Replay.h"
 #include "replay/ReplayHost.h"
 #include "server/Sandbox.h"
@@ -43,8 +43,8 @@ std::vector<uint8_t> readInput() {
     _exit(0);
 }
 
-// Whether the file may be replayed at all: readable, made by this very program, and
-// not longer than we replay.
+// Whether the file may be replayed at all: readable and made by this very program. Its
+// records are checked as they replay, and its length as it goes.
 std::variant<Replay::File, Verdict> admit(const std::vector<uint8_t>& bytes) {
     if (bytes.size() > static_cast<size_t>(maxBytes))
         return Verdict::refused("damaged", "larger than 1 MiB");
@@ -54,17 +54,16 @@ std::variant<Replay::File, Verdict> admit(const std::vector<uint8_t>& bytes) {
     // The reader plays the good blocks before a damaged one; a proof needs every block.
     if (!file.damage.empty()) return Verdict::refused("damaged", file.damage);
     if (auto note = Replay::versionNote(file.facts)) return Verdict::refused("version", *note);
-    if (file.seconds > static_cast<double>(maxRecordingSeconds))
-        return Verdict::refused("too long", "the recording runs over 24 hours");
     return file;
 }
 
 // The run's start as the header tells it and the first clock reading, bit for bit: two
 // runs never share both, and every recording of one run (a longer one sent later) does.
-std::string runOf(const Replay::File& file) {
-    Replay::Cursor cursor(file.body);
-    const auto first = cursor.next();
-    const double origin = std::get<Replay::Record>(first).seconds; // the reader checked it
+std::optional<std::string> runOf(const Replay::File& file) {
+    Replay::Cursor cursor(file.body, file.format);
+    Replay::Record first;
+    if (cursor.next(first) != Replay::Cursor::Step::record) return std::nullopt;
+    const double origin = first.seconds; // the cursor checked that the clock comes first
     char text[48];
     std::snprintf(text, sizeof text, "%lld-%016llx", static_cast<long long>(file.facts.startedAt),
                   static_cast<unsigned long long>(std::bit_cast<uint64_t>(origin)));
@@ -79,7 +78,9 @@ void run() {
     auto admitted = admit(bytes);
     if (auto* refused = std::get_if<Verdict>(&admitted)) finish(*refused);
 
-    const std::string runKey = runOf(std::get<Replay::File>(admitted));
+    const std::optional<std::string> run = runOf(std::get<Replay::File>(admitted));
+    if (!run) finish(Verdict::refused("damaged", "it does not begin with the clock"));
+    const std::string runKey = *run;
     // Everything lives until the process ends inside the game.
     auto* watch = new FinishedGames;
     auto* screen = new Screen;
@@ -87,15 +88,19 @@ void run() {
     ReplayHost* replay = nullptr;
     ReplayHost::Hooks hooks;
     hooks.onClock = [&game, &replay, watch](double) {
+        if (replay->tick() > maxRecordingSeconds * Replay::ticksPerSecond)
+            finish(Verdict::refused("too long", "the recording runs over 24 hours"));
         if (game == nullptr) return; // the toolbox reads the clock while it is built
-        watch->look(*game, replay->tick());
+        watch->look(game->standing(), replay->tick());
         if (watch->playing(replay->tick()) > maxGameSeconds * Replay::ticksPerSecond)
             finish(Verdict::refused("too long", "a game runs over 6 hours"));
     };
     hooks.onEnd = [&game, &replay, watch, runKey](const ReplayHost::Ending& ending) {
         if (ending.status == ReplayHost::Ending::Status::desync)
             finish(Verdict::refused("desync", ending.describe()));
-        if (game != nullptr) watch->look(*game, replay->tick());
+        // The reader plays the good blocks before a damaged one; a proof needs every record.
+        if (!ending.damage.empty()) finish(Verdict::refused("damaged", ending.damage));
+        if (game != nullptr) watch->look(game->standing(), replay->tick());
         Verdict verdict;
         verdict.run = runKey;
         verdict.games = watch->games();

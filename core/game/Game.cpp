@@ -5,8 +5,22 @@
 #include <cstdlib>
 
 #include "game/GameDialogs.h"
+#include "toolbox/Cursors.h"
 
 Game::Game(Toolbox& toolbox) : tb(toolbox) { tb.setDialogTemplates(GameDialogs::templates()); }
+
+Standing Game::standing() const {
+    return Standing{.inGame = gInGame != 0,
+                    .twoPlayers = gTwoPlayers != 0,
+                    .breakingOff = gAbort != 0,
+                    .player = gPlayer,
+                    .score1 = gScore1,
+                    .score2 = gScore2,
+                    .wave1 = gWave1,
+                    .wave2 = gWave2,
+                    .scores = gScores,
+                    .lastName = gLastName};
+}
 
 // |random()| modulo n on 16-bit unsigned values; the generator moves even for n 0.
 int64_t Game::Rand(int64_t n) {
@@ -34,11 +48,7 @@ void Game::InitGlobals() {
     gABM = {};
     gBurst = {};
 
-    // A cross two pixels thick: a vertical bar in rows 1-14, a full row at 7 and 8.
-    gCrossCursor = {};
-    for (int64_t row = 1; row <= 14; ++row) gCrossCursor[row] = 0x0180;
-    gCrossCursor[7] = 0xFFFF;
-    gCrossCursor[8] = 0xFFFF;
+    gCrossCursor = crossCursor.data; // the cursor the toolbox shows for CursorKind::cross
     tb.setCursor(CursorKind::cross);
 
     gLeftBaseL = 24;

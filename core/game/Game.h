@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/Records.h"
+#include "game/Standing.h"
 #include "quickdraw/Geometry.h"
 #include "toolbox/Toolbox.h"
 
@@ -37,6 +38,8 @@ public:
     explicit Game(Toolbox& toolbox);
     Game(const Game&) = delete; // the tasks hold `this`
     Game& operator=(const Game&) = delete;
+    // Where the game stands now, for a watcher outside it.
+    Standing standing() const;
 
     Toolbox& tb;
     uint16_t fastSeed = 20457; // the quick sequence: fastSeed * 997 + 2897
@@ -301,7 +304,7 @@ public:
     // Waits, polling events, until the tune now playing has ended.
     void WaitTune();
 
-    // --- High-score table and score file (HighScores.cpp, ScoreFile.cpp) ---
+    // --- High-score table and score file (HighScores.cpp; the file's layout: ScoreFile.h) ---
     bool ReadScores(const std::string& name);
     bool WriteScores(const std::string& name);
     std::vector<uint8_t> scoreBytes() const;

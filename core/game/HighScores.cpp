@@ -1,74 +1,160 @@
-// HighScores.cpp — the score file's records: big-endian scores and Mac OS Roman names.
-#include "game/HighScores.h"
-
+// HighScores.cpp — the game's top-ten table: reading and creating the score file at
+// start-up, recording a game's score, writing the file back, the alert that offers a
+// retry when the file cannot be read or written, and the game's sort of the table.
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
 
-#include "quickdraw/Utf8.h"
-#include "toolbox/MacRoman.h"
+#include "game/Game.h"
+#include "game/GameDialogs.h"
+#include "game/ScoreFile.h"
+#include "toolbox/Dialog.h"
 
 namespace {
 
-uint8_t byteAt(std::span<const uint8_t> bytes, size_t at) {
-    return at < bytes.size() ? bytes[at] : 0;
-}
-
-// The record's score: the low 32 bits, most significant byte first.
-void appendScore(std::vector<uint8_t>& out, int64_t score) {
-    const auto bits = static_cast<uint32_t>(score);
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(bits >> shift));
-}
-
-int64_t readScore(std::span<const uint8_t> bytes, size_t at) {
-    uint32_t bits = 0;
-    for (size_t k = 0; k < 4; ++k) bits = bits << 8 | byteAt(bytes, at + k);
-    return static_cast<int32_t>(bits);
-}
-
-void appendName(std::vector<uint8_t>& out, const std::string& name) {
-    std::vector<uint8_t> encoded = MacRoman::encode(name);
-    encoded.resize(std::min(encoded.size(), ScoreFile::nameBytesKept));
-    encoded.resize(ScoreFile::nameSize, 0);
-    out.insert(out.end(), encoded.begin(), encoded.end());
-}
-
-// The name field up to its first zero byte, or all of it.
-std::string readName(std::span<const uint8_t> bytes, size_t at) {
-    std::vector<uint8_t> field;
-    for (size_t k = 0; k < ScoreFile::nameSize; ++k) {
-        const uint8_t b = byteAt(bytes, at + k);
-        if (b == 0) break;
-        field.push_back(b);
-    }
-    return MacRoman::decode(field);
-}
+constexpr int64_t retryItem = 2;
+constexpr int64_t lowestRecordedScore = ScoreFile::lowestRecordedScore;
 
 } // namespace
 
-std::vector<uint8_t> ScoreFile::bytes(std::span<const HighScore> table) {
-    std::vector<uint8_t> out;
-    for (const HighScore& entry : table) {
-        appendScore(out, entry.score);
-        appendName(out, entry.name);
-    }
-    return out;
-}
+std::vector<uint8_t> Game::scoreBytes() const { return ScoreFile::bytes(gScores); }
 
-void ScoreFile::read(std::span<const uint8_t> bytes, std::span<HighScore> table) {
-    for (size_t k = 0; k < std::min(table.size(), entries); ++k) {
-        const size_t at = k * recordSize;
-        table[k] = HighScore{readScore(bytes, at), readName(bytes, at + 4)};
-    }
-}
+void Game::setScores(const std::vector<uint8_t>& bytes) { ScoreFile::read(bytes, gScores); }
 
-bool ScoreFile::couldBeWritten(std::span<const uint8_t> bytes) {
-    if (bytes.size() != size) return false;
-    int64_t above = INT32_MAX;
-    for (size_t k = 0; k < entries; ++k) {
-        const size_t at = k * recordSize;
-        const int64_t score = readScore(bytes, at);
-        const bool recorded = score >= lowestRecordedScore || score == 0;
-        if (!recorded || score > above || bytes[at + 4 + nameSize - 1] != 0) return false;
-        above = score;
+// A missing file is created from the empty table; any other file that is not a table a
+// game could write (short, long, out of order: not ours) is left as it is, so declining
+// the retry keeps whatever it holds.
+bool Game::ReadScores(const std::string& name) {
+    gScores.fill(HighScore{0, " "});
+    if (gScoresOK != 1) {
+        std::string failure;
+        const Toolbox::FileResult file = tb.readFile(name);
+        if (file.result == Toolbox::fnfErr) {
+            gFileErr = Toolbox::fnfErr;
+            if (tb.writeFile(name, scoreBytes()) == Toolbox::noErr) {
+                gFileErr = Toolbox::noErr;
+            } else {
+                gFileErr = Toolbox::writErr;
+                failure = "Could not open file, Error = ";
+            }
+        } else if (ScoreFile::couldBeWritten(file.bytes)) {
+            gFileErr = Toolbox::noErr;
+            setScores(file.bytes);
+        } else {
+            gFileErr = Toolbox::eofErr;
+            failure = "Could not read file, Error = ";
+        }
+        if (!failure.empty()) {
+            fileError = failure + std::to_string(gFileErr);
+            return false;
+        }
     }
+    gScoresOK = 1;
+    gHighScore = gScores[0].score;
     return true;
+}
+
+bool Game::WriteScores(const std::string& name) {
+    if (tb.writeFile(name, scoreBytes()) != Toolbox::noErr) {
+        fileError = "Could not write to file, Error = " + std::to_string(Toolbox::writErr);
+        return false;
+    }
+    gScoresOK = 1;
+    return true;
+}
+
+// A score that beats some entry asks its player's name and enters the table.
+void Game::RecordScore(int64_t score, int64_t player) {
+    if (score < lowestRecordedScore) return;
+    const bool inserted = ScoreFile::beats(gScores, score);
+    if (inserted) ScoreFile::enter(gScores, HighScore{score, AskName(player)});
+    gHighScore = gScores[0].score;
+    if (inserted && gScoresOK == 1) {
+        while (!WriteScores(gScoresName) && FileErrorAlert()) {
+        }
+    }
+}
+
+bool Game::FileErrorAlert() {
+    tb.setCursor(CursorKind::arrow);
+    tb.qd.backPat(Pat::white);
+    tb.host().beep();
+    const std::shared_ptr<Dialog> alert = tb.getNewDialog(GameDialogs::fileAlert, fileError);
+    const bool retry = tb.modalDialog() == retryItem;
+    tb.disposDialog(*alert);
+    CoverDialog();
+    tb.qd.backPat(Pat::black);
+    tb.setCursor(CursorKind::cross);
+    return retry;
+}
+
+// Covers the dialog and its frame; the playfield behind it is black.
+void Game::CoverDialog() { tb.qd.fillRect(Rect(90, 60, 430, 210), Pat::black); }
+
+// Three-way partition around the middle entry, then a recursive call on the smaller
+// outer part and a loop on the larger. During the partition lo..P-1 hold greater
+// scores, P..g the pivot's, and everything right of the right scan smaller ones.
+void Game::qs1(HighScoreTable& t, int64_t lo, int64_t hi) {
+    const auto at = [&t](int64_t k) -> HighScore& { return t[static_cast<size_t>(k)]; };
+    const auto swapAt = [&at](int64_t a, int64_t b) { std::swap(at(a), at(b)); };
+    while (hi - lo >= 2) {
+        int64_t P = lo + (hi - lo) / 2;
+        int64_t g = P;
+        const int64_t pivot = at(P).score;
+        int64_t i = lo;
+        int64_t j = hi - 1;
+        for (;;) {
+            while (i < P) { // left scan
+                if (at(i).score > pivot) {
+                    ++i;
+                } else if (at(i).score < pivot) {
+                    break;
+                } else if (i == P - 1) {
+                    P = i;
+                } else {
+                    swapAt(i, P - 1);
+                    --P;
+                }
+            }
+            int64_t r = j; // right scan
+            while (r > g && at(r).score < pivot) --r;
+            if (r > g) {
+                if (at(r).score == pivot) {
+                    ++g;
+                    if (g != r) swapAt(g, r);
+                    j = r;
+                } else if (i < P) {
+                    swapAt(i, r);
+                    ++i;
+                    j = r - 1;
+                } else {
+                    const HighScore old = at(P);
+                    at(P) = at(r);
+                    at(r) = at(g + 1);
+                    at(g + 1) = old;
+                    ++P;
+                    ++g;
+                    i = P;
+                    j = r;
+                }
+                continue;
+            }
+            if (i == P) break;
+            const HighScore old = at(g);
+            at(g) = at(i);
+            at(i) = at(P - 1);
+            at(P - 1) = old;
+            --P;
+            --g;
+            j = g;
+        }
+        if (P - lo < hi - g) {
+            qs1(t, lo, P);
+            lo = g + 1;
+        } else {
+            qs1(t, g + 1, hi);
+            hi = P;
+        }
+    }
 }

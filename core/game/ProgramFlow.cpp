@@ -6,7 +6,7 @@
 
 #include "Version.h"
 #include "game/Game.h"
-#include "game/HighScores.h"
+#include "game/ScoreFile.h"
 #include "toolbox/TickClock.h"
 
 void Game::run() {

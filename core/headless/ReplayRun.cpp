@@ -45,7 +45,7 @@ Replay::Result play(Replay::File file, const Pictures& pictures,
     ReplayHost::Hooks hooks;
     if (pictures) pictures(hooks, *screen, replay);
     hooks.onEnd = [&](const ReplayHost::Ending& ending) {
-        throw Ended{Replay::resultOf(*replay, game.get(), ending)};
+        throw Ended{Replay::resultOf(*replay, ending, figuresOf(game.get()))};
     };
     auto host = std::make_shared<ReplayHost>(std::move(file), *screen, std::move(hooks));
     replay = host.get();
@@ -64,11 +64,32 @@ Replay::Result play(Replay::File file, const Pictures& pictures,
 
 Replay::Result replay(Replay::File file) { return play(std::move(file), nullptr, nullptr); }
 
+std::optional<Replay::Figures> figuresOf(const Game* game) {
+    if (!game) return std::nullopt;
+    const Standing s = game->standing();
+    return Replay::Figures{s.score1, s.score2, s.wave()};
+}
+
+Replay::File loadOrExit(const std::string& path) {
+    auto loaded = Replay::load(path);
+    if (auto* error = std::get_if<std::string>(&loaded)) {
+        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", inQuotes(path).c_str(), error->c_str());
+        std::exit(2);
+    }
+    Replay::File& file = std::get<Replay::File>(loaded);
+    if (auto note = Replay::versionNote(file.facts))
+        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", inQuotes(path).c_str(), note->c_str());
+    if (!file.damage.empty())
+        std::fprintf(stderr, "kiv-tesmarok: %s: %s, what comes before them plays\n",
+                     inQuotes(path).c_str(), file.damage.c_str());
+    return std::move(file);
+}
+
 std::string tickName(int64_t tick) { return formatted("replay-%07lld.png", tick); }
 std::string shotName(int64_t number) { return formatted("shot-%03lld.png", number); }
 
 void run(const Request& request) {
-    Replay::File file = Replay::loadOrExit(request.file);
+    Replay::File file = loadOrExit(request.file);
     Output::makeDirectory(request.directory);
     const bool onlyAt = request.atTick.has_value();
     auto pictures = [&](ReplayHost::Hooks& hooks, const Screen& screen, const ReplayHost*& replay) {
@@ -87,6 +108,9 @@ void run(const Request& request) {
         if (!onlyAt) picture(screen, request, "replay-end.png", request.scale);
     };
     const Replay::Result result = play(std::move(file), pictures, end);
+    if (!result.ending.damage.empty())
+        std::fprintf(stderr, "kiv-tesmarok: %s: a record is damaged (%s), the replay ends there\n",
+                     request.file.c_str(), result.ending.damage.c_str());
     std::printf("%s\n", result.line().c_str());
     // A picture asked for at a tick the recording never reached is not taken: say so.
     if (onlyAt && *request.atTick > result.ticks) {

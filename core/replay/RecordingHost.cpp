@@ -120,7 +120,7 @@ int64_t RecordingHost::soundVolume() {
 
 std::optional<std::vector<uint8_t>> RecordingHost::readFile(const std::string& name) {
     std::optional<std::vector<uint8_t>> bytes = inner_->readFile(name);
-    record(Record::file(bytes));
+    record(Record::file(bytes ? &*bytes : nullptr));
     return bytes;
 }
 

@@ -28,19 +28,21 @@ ReplayHost::ReplayHost(Replay::File file, const Screen& screen, Hooks hooks)
 Record ReplayHost::take(const char* call, Record::Kind kind, Record::Kind other) {
     ++calls_;
     for (;;) {
-        auto next = cursor_.next();
-        if (std::holds_alternative<std::monostate>(next))
-            end(Ending{file_.complete ? Ending::Status::desync : Ending::Status::cut, calls_, "end",
-                       call});
-        if (std::holds_alternative<std::string>(next))
-            end(Ending{Ending::Status::desync, calls_, "damage", call});
-        const Record& r = std::get<Record>(next);
+        Record r;
+        switch (cursor_.next(r)) {
+        case Replay::Cursor::Step::end:
+            end(cursor_.complete() ? Ending::desync(calls_, "end", call) : Ending::cut(calls_));
+        case Replay::Cursor::Step::damaged: // the recording ends here, as a cut one does
+            end(Ending::cut(calls_, cursor_.damage()));
+        case Replay::Cursor::Step::record:
+            break;
+        }
         if (Replay::isMark(r.kind)) {
             pass(r, call);
             continue;
         }
         if (r.kind != kind && r.kind != other)
-            end(Ending{Ending::Status::desync, calls_, Replay::callName(r.kind), call});
+            end(Ending::desync(calls_, Replay::callName(r.kind), call));
         return r;
     }
 }
@@ -58,11 +60,11 @@ void ReplayHost::pass(const Record& mark, const char* call) {
         Screen::Bits bits;
         screen_.snapshot(bits);
         if (Replay::screenCheck(bits) != static_cast<uint32_t>(mark.number))
-            end(Ending{Ending::Status::desync, calls_, "check", call});
+            end(Ending::desync(calls_, "check", call));
         break;
     }
     case Record::Kind::hostEnd:
-        end(Ending{Ending::Status::ok, calls_ - 1, "", ""});
+        end(Ending::ok(calls_ - 1));
     default:
         break;
     }
@@ -111,7 +113,9 @@ void ReplayHost::setCursor(CursorKind kind, const Rect& pin) {
 int64_t ReplayHost::soundVolume() { return take("soundVolume", Record::Kind::volume).number; }
 
 std::optional<std::vector<uint8_t>> ReplayHost::readFile(const std::string&) {
-    return take("readFile", Record::Kind::fileRead).bytes;
+    const Record r = take("readFile", Record::Kind::fileRead);
+    if (!r.flag) return std::nullopt;
+    return std::vector<uint8_t>(r.bytes.begin(), r.bytes.end());
 }
 
 bool ReplayHost::writeFile(const std::string&, const std::vector<uint8_t>&) {
@@ -124,5 +128,5 @@ void ReplayHost::beep() {
 
 void ReplayHost::quit() {
     take("quit", Record::Kind::quit);
-    end(Ending{Ending::Status::ok, calls_, "", ""});
+    end(Ending::ok(calls_));
 }

@@ -9,12 +9,15 @@
 //
 // A call of another kind than the recording has next, a screen that differs from the
 // recording's check, or a call past its end, ends the replay through onEnd; so does the
-// game's quit, or the mark of the host's own end.
+// game's quit, or the mark of the host's own end. Each record is decoded once, and
+// checked as it is (Replay::Cursor): a damaged one ends the replay there as a cut-off
+// recording, with `damage` saying what is wrong.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "replay/Replay.h"
 #include "toolbox/MacHost.h"
@@ -28,6 +31,25 @@ public:
         int64_t call = 0;     // the call the replay stopped at, from 1
         std::string expected; // desync: what the recording had there
         std::string got;      // desync: what the game asked for
+        std::string damage;   // cut: the damaged record the recording ends at, if one
+        static Ending ok(int64_t call) { return with(Status::ok, call); }
+        static Ending cut(int64_t call, std::string damage = "") {
+            Ending e = with(Status::cut, call);
+            e.damage = std::move(damage);
+            return e;
+        }
+        static Ending desync(int64_t call, std::string expected, std::string got) {
+            Ending e = with(Status::desync, call);
+            e.expected = std::move(expected);
+            e.got = std::move(got);
+            return e;
+        }
+        static Ending with(Status status, int64_t call) {
+            Ending e;
+            e.status = status;
+            e.call = call;
+            return e;
+        }
         int exitStatus() const { return status == Status::desync ? 3 : 0; }
         // "ok", "cut", "stopped" or "desync call=N expected=X got=Y".
         std::string describe() const;

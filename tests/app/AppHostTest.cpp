@@ -8,7 +8,7 @@
 #include "app/AppHost.h"
 #include "app/Platform.h"
 #include "game/Game.h"
-#include "game/HighScores.h"
+#include "game/ScoreFile.h"
 #include "quickdraw/Screen.h"
 #include "support/TempDirectory.h"
 #include "support/WholeFile.h"

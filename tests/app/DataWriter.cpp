@@ -15,8 +15,8 @@
 #include "app/AppHost.h"
 #include "app/Platform.h"
 #include "app/Preferences.h"
-#include "game/HighScores.h"
 #include "game/Records.h"
+#include "game/ScoreFile.h"
 
 namespace {
 

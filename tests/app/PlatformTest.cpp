@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "app/Platform.h"
-#include "game/HighScores.h"
+#include "game/ScoreFile.h"
 #include "support/TempDirectory.h"
 #include "support/WholeFile.h"
 

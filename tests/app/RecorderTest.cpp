@@ -13,6 +13,29 @@
 #include "support/WholeFile.h"
 
 // --record never truncates a file that is there unless told to (--overwrite).
+namespace {
+
+// What a walk of the file's records found.
+struct Walked {
+    int64_t records = 0;
+    int64_t shots = 0;
+    bool complete = false;
+    std::string damage;
+};
+
+Walked walked(const Replay::File& file) {
+    Walked w;
+    Replay::Cursor cursor(file.body, file.format);
+    for (Replay::Record r; cursor.next(r) == Replay::Cursor::Step::record;)
+        w.shots += r.kind == Replay::Record::Kind::screenshot ? 1 : 0;
+    w.records = cursor.records();
+    w.complete = cursor.complete();
+    w.damage = cursor.damage();
+    return w;
+}
+
+} // namespace
+
 TEST(Recorder, TheRecordFileMustBeNewUnlessItMayBeReplaced) {
     TempDirectory dir;
     const auto precious = dir.path / "precious.ktreplay";
@@ -66,8 +89,9 @@ TEST(Recorder, TheFileReadsWhileTheRunGoesOnAndTheShotComesWithItsMark) {
     }
     auto records = [&] {
         auto read = Replay::load(file.string());
-        return std::holds_alternative<Replay::File>(read) ? std::get<Replay::File>(read).records
-                                                          : -1;
+        return std::holds_alternative<Replay::File>(read)
+                   ? walked(std::get<Replay::File>(read)).records
+                   : -1;
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while ((records() < 600 || !done) && std::chrono::steady_clock::now() < deadline)
@@ -80,7 +104,8 @@ TEST(Recorder, TheFileReadsWhileTheRunGoesOnAndTheShotComesWithItsMark) {
     recorder.close();
     auto read = Replay::load(file.string());
     ASSERT_TRUE(std::holds_alternative<Replay::File>(read)) << std::get<std::string>(read);
-    const Replay::File& f = std::get<Replay::File>(read);
+    const Walked f = walked(std::get<Replay::File>(read));
+    EXPECT_EQ(f.damage, "");
     EXPECT_TRUE(f.complete);
     EXPECT_EQ(f.shots, 1);
     // The clock, the shot, the calls, the checks at ticks 60 and 120 (1,300 idles of the

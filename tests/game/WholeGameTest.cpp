@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/HighScores.h"
+#include "game/ScoreFile.h"
 #include "support/GameWorld.h"
 #include "toolbox/Dialog.h"
 

@@ -33,9 +33,9 @@ TEST(ReplayRun, AProgramGetsTheStatusAndTheClosingFiguresOfAKeptGame) {
         ASSERT_TRUE(std::holds_alternative<Replay::File>(file));
         const Replay::Result result = ReplayRun::replay(std::move(std::get<Replay::File>(file)));
         EXPECT_EQ(result.ending.status, ReplayHost::Ending::Status::ok);
-        EXPECT_TRUE(result.played);
-        EXPECT_EQ(result.score1, c.score1);
-        EXPECT_EQ(result.score2, c.score2);
+        ASSERT_TRUE(result.figures);
+        EXPECT_EQ(result.figures->score1, c.score1);
+        EXPECT_EQ(result.figures->score2, c.score2);
         EXPECT_EQ(result.line(), expectedLine(c.name));
     }
 }

@@ -62,6 +62,9 @@ TEST(PictureComposer, IsDueWhenTheBufferOrTheKeptCursorChanged) {
     EXPECT_FALSE(composer.due(cursor)) << "a move that the pin keeps at the same place";
     cursor.mouse = Point(150, 120);
     EXPECT_TRUE(composer.due(cursor)) << "the kept position moved";
+    cursor.kind = CursorKind::arrow;
+    EXPECT_TRUE(composer.due(cursor)) << "the cursor kind changed";
+    EXPECT_FALSE(composer.due(cursor));
     screen.draw([](Screen::Bits& bits) { screenbits::fillSpan(bits, 0, 0, 8, true); });
     EXPECT_TRUE(composer.due(cursor)) << "the frame buffer changed";
     EXPECT_FALSE(composer.due(cursor));

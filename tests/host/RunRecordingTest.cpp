@@ -11,6 +11,7 @@
 #include "QuietInputHost.h"
 #include "host/RunRecording.h"
 #include "replay/Replay.h"
+#include "support/RecordWalk.h"
 
 namespace {
 
@@ -135,13 +136,14 @@ TEST(RunRecording, TheWriterGetsTheWholeFile) {
     host.quit();
     auto read = Replay::read(w.writer.bytes);
     ASSERT_TRUE(std::holds_alternative<Replay::File>(read)) << std::get<std::string>(read);
-    const Replay::File& file = std::get<Replay::File>(read);
-    EXPECT_EQ(file.facts.startedAt, 1798000000);
-    EXPECT_TRUE(file.complete);
-    EXPECT_GE(file.blocks, 2);
+    const RecordWalk walk(std::move(std::get<Replay::File>(read)));
+    EXPECT_EQ(walk.file.facts.startedAt, 1798000000);
+    EXPECT_EQ(walk.damage, "");
+    EXPECT_TRUE(walk.complete);
+    EXPECT_GE(walk.file.blocks, 2);
     EXPECT_EQ(w.writer.lastHandOffs, 1);
     // The clock, the calls, the check at tick 60 (700 waits of 1/600 s), the quit.
-    EXPECT_EQ(file.records, 1 + 700 * 2 + 1 + 1);
+    EXPECT_EQ(walk.records.size(), size_t{1 + 700 * 2 + 1 + 1});
 }
 
 // The recording in front of the host marks the pointer once a tick; that reading takes

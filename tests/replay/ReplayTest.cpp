@@ -13,12 +13,16 @@
 #include "replay/RecordingHost.h"
 #include "replay/Replay.h"
 #include "replay/ReplayHost.h"
+#include "support/RecordWalk.h"
 #include "toolbox/Toolbox.h"
 
 using Replay::Record;
 using Kind = Replay::Record::Kind;
 
 namespace {
+
+// A file's bytes; a file record only points at them.
+const std::vector<uint8_t> fileBytes = {1, 2, 3, 0, 255};
 
 std::vector<Record> allKinds() {
     return {
@@ -39,8 +43,8 @@ std::vector<Record> allKinds() {
         Record::flagged(Kind::click, false),
         Record::numbered(Kind::volume, 7),
         Record::numbered(Kind::volume, -40),
-        Record::file(std::nullopt),
-        Record::file(std::vector<uint8_t>{1, 2, 3, 0, 255}),
+        Record::file(nullptr),
+        Record::file(&fileBytes),
         Record::flagged(Kind::fileWrite, false),
         Record::of(Kind::screenshot),
         Record::numbered(Kind::now, 401),
@@ -68,11 +72,7 @@ std::vector<uint8_t> fileOf(const std::vector<Record>& records, size_t perBlock)
 std::vector<Record> recordsOf(const Replay::File& file) {
     std::vector<Record> out;
     Replay::Cursor cursor(file.body);
-    for (;;) {
-        auto next = cursor.next();
-        if (!std::holds_alternative<Record>(next)) break;
-        out.push_back(std::get<Record>(next));
-    }
+    for (Record r; cursor.next(r) == Replay::Cursor::Step::record;) out.push_back(r);
     return out;
 }
 
@@ -90,13 +90,12 @@ TEST(ReplayFormat, EveryKindOfRecordReadsBackAcrossAnyBlockBoundary) {
         SCOPED_TRACE("records per block " + std::to_string(perBlock));
         auto read = Replay::read(fileOf(records, perBlock));
         ASSERT_TRUE(std::holds_alternative<Replay::File>(read)) << std::get<std::string>(read);
-        const Replay::File& f = std::get<Replay::File>(read);
-        EXPECT_EQ(recordsOf(f), records);
-        EXPECT_EQ(f.records, static_cast<int64_t>(records.size()));
-        EXPECT_EQ(f.shots, 1);
-        EXPECT_TRUE(f.complete);
-        EXPECT_DOUBLE_EQ(f.seconds, 401.0 / 60.0);
-        EXPECT_EQ(f.facts.program, Replay::programVersion);
+        const RecordWalk walk(std::move(std::get<Replay::File>(read)));
+        EXPECT_EQ(walk.records, records);
+        EXPECT_EQ(walk.damage, "");
+        EXPECT_TRUE(walk.complete);
+        EXPECT_EQ(walk.tick, 401);
+        EXPECT_EQ(walk.file.facts.program, Replay::programVersion);
     }
 }
 
@@ -121,14 +120,6 @@ TEST(ReplayFormat, ForeignNewerAndEmptyFilesAreRefusedAndDamagedOnesPlayTheirGoo
     Replay::Facts other;
     other.width = 640;
     std::vector<uint8_t> otherScreen = Replay::header(other);
-    std::vector<uint8_t> noClock = Replay::header(Replay::Facts{});
-    {
-        Replay::Encoder e;
-        Replay::BlockWriter blocks;
-        e.add(Record::numbered(Kind::now, 3));
-        const std::vector<uint8_t> b = blocks.block(e.take());
-        noClock.insert(noClock.end(), b.begin(), b.end());
-    }
     // The second block's start: the first block's length fields, checksum and bytes.
     const size_t second = headerSize + 2 + 4 + good[headerSize + 1];
     struct Case {
@@ -150,10 +141,6 @@ TEST(ReplayFormat, ForeignNewerAndEmptyFilesAreRefusedAndDamagedOnesPlayTheirGoo
         {"no blocks", cut(headerSize), "holds no records", 0, ""},
         {"first block's header cut", cut(headerSize + 5),
          "damaged: block 1 is cut off in its header: the last 5 bytes are left out", 0, ""},
-        {"no clock first", noClock,
-         "damaged: block 1 is damaged (it does not begin with the clock): the last 11 bytes are "
-         "left out",
-         0, ""},
         {"whole", good, "", 6, ""},
         {"last block cut", cut(good.size() - 1), "", 5, ""},
         {"second block damaged", with(second + 8, good[second + 8] ^ 0x40), "", 1, ""},
@@ -169,18 +156,73 @@ TEST(ReplayFormat, ForeignNewerAndEmptyFilesAreRefusedAndDamagedOnesPlayTheirGoo
             continue;
         }
         ASSERT_TRUE(std::holds_alternative<Replay::File>(read)) << std::get<std::string>(read);
-        const Replay::File& f = std::get<Replay::File>(read);
+        const RecordWalk walk(std::move(std::get<Replay::File>(read)));
+        const Replay::File& f = walk.file;
         EXPECT_EQ(f.blocks, c.blocks);
-        EXPECT_EQ(f.complete, c.blocks == 6);
+        EXPECT_EQ(walk.complete, c.blocks == 6);
         EXPECT_EQ(f.damage.empty(), c.blocks == 6) << f.damage;
         if (!c.damage.empty()) {
             EXPECT_EQ(f.damage, c.damage);
         }
         // What plays is every record of the good blocks, and no other.
         const std::vector<Record> all = allKinds();
-        EXPECT_EQ(recordsOf(f),
+        EXPECT_EQ(walk.records,
                   std::vector<Record>(all.begin(),
                                       all.begin() + std::min<int64_t>(c.blocks * 4, all.size())));
+    }
+}
+
+// The reader checks the frame; the records are checked as they are walked, once, and
+// the walk gives every record before the first fault and stops there.
+TEST(ReplayFormat, TheCursorChecksEachRecordAsItWalksAndStopsAtTheFirstFault) {
+    auto encoded = [](const std::vector<Record>& records) {
+        Replay::Encoder e;
+        for (const Record& r : records) e.add(r);
+        return e.take();
+    };
+    const std::vector<uint8_t> clock = encoded({Record::clock(1.0)});
+    auto after = [&](std::vector<uint8_t> more) {
+        std::vector<uint8_t> body = clock;
+        body.insert(body.end(), more.begin(), more.end());
+        return body;
+    };
+    std::vector<Record> standing = {Record::clock(1.0)};
+    standing.resize(1'000'001, Record::of(Kind::noEvent));
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> body;
+        int64_t given; // records before the fault
+        std::string damage;
+    };
+    const std::vector<Case> cases = {
+        {"whole", encoded({Record::clock(1.0), Record::numbered(Kind::now, 2)}), 2, ""},
+        {"no clock first", encoded({Record::numbered(Kind::now, 3)}), 0,
+         "it does not begin with the clock"},
+        {"the clock twice",
+         encoded({Record::clock(1.0), Record::numbered(Kind::now, 1), Record::clock(2.0)}), 2,
+         "the clock starts twice"},
+        {"a call after the quit",
+         encoded({Record::clock(1.0), Record::of(Kind::quit), Record::numbered(Kind::now, 1)}), 2,
+         "records follow the end"},
+        {"a kind of no record", after({0x0F}), 1, "a record of an unknown kind"},
+        {"a repeat of a repeat", after({0x01, 0x0C, 0x0C}), 3, "a repeat has nothing to repeat"},
+        {"a file's bytes cut", after({0x18, 5, 1, 2}), 1, "a file's bytes are cut off"},
+        {"a key past 255", after({0xF5, 0xF1, 0x01}), 1, "a key record is damaged"},
+        {"the clock going back", after({0x61, 0x11}), 2, "the clock goes backwards or too far"},
+        {"a million calls in one tick", encoded(standing), 1'000'000, "the clock stands still"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Replay::Cursor cursor(c.body);
+        Record r;
+        Replay::Cursor::Step step = Replay::Cursor::Step::record;
+        while ((step = cursor.next(r)) == Replay::Cursor::Step::record) {
+        }
+        EXPECT_EQ(cursor.records(), c.given);
+        EXPECT_EQ(std::string(cursor.damage()), c.damage);
+        EXPECT_EQ(step,
+                  c.damage.empty() ? Replay::Cursor::Step::end : Replay::Cursor::Step::damaged);
+        EXPECT_EQ(cursor.next(r), step); // it stays where it stopped
     }
 }
 
@@ -315,12 +357,12 @@ TEST(ReplayGame, AReplayShowsTheRecordedScreenshotsAndEndAndGetsTheScore) {
     const RecordedGame& r = recorded();
     ASSERT_EQ(r.shots.size(), 2u);
     ASSERT_GT(r.score, 0); // the game was played
-    const Replay::File file = fileOf(r.file);
-    EXPECT_TRUE(file.complete);
-    EXPECT_EQ(file.shots, 2);
-    EXPECT_NEAR(file.seconds, 75.0, 0.1);
+    const RecordWalk walk(fileOf(r.file));
+    EXPECT_TRUE(walk.complete);
+    EXPECT_EQ(walk.count(Kind::screenshot), 2);
+    EXPECT_NEAR(TickClock::startOf(walk.tick), 75.0, 0.1);
 
-    Replayed p(file);
+    Replayed p(walk.file);
     ASSERT_TRUE(p.ending);
     EXPECT_EQ(p.ending->describe(), "ok");
     EXPECT_EQ(p.m.game->gScore1, r.score);
@@ -364,6 +406,7 @@ TEST(ReplayGame, AGameThatAsksForWhatTheRecordingLacksEndsTheReplayThere) {
         const char* what;
         std::function<void(std::vector<Record>&)> change;
         std::string ending;
+        std::string damage = "";
     };
     const std::vector<Case> cases = {
         {"a read turned into a volume",
@@ -378,6 +421,11 @@ TEST(ReplayGame, AGameThatAsksForWhatTheRecordingLacksEndsTheReplayThere) {
              r.push_back(Record::of(Kind::hostEnd));
          },
          "ok"},
+        {"a second clock after the read: damage, where the recording ends",
+         [&](std::vector<Record>& r) {
+             r.insert(r.begin() + static_cast<std::ptrdiff_t>(read) + 1, Record::clock(3.0));
+         },
+         "cut", "the clock starts twice"},
         {"no quit at the end",
          [&](std::vector<Record>& r) { r.back() = Record::numbered(Kind::volume, 1); },
          "desync call=" + std::to_string(calls) + " expected=soundVolume got=quit"},
@@ -387,6 +435,7 @@ TEST(ReplayGame, AGameThatAsksForWhatTheRecordingLacksEndsTheReplayThere) {
         Replayed p(rewritten(c.change));
         ASSERT_TRUE(p.ending);
         EXPECT_EQ(p.ending->describe(), c.ending);
+        EXPECT_EQ(p.ending->damage, c.damage);
     }
 }
 
@@ -409,9 +458,8 @@ TEST(ReplayGame, ThePointerIsMarkedOnceATickWhileTheGameDoesNotAsk) {
     host.quit();
     std::vector<Point> marked;
     Replay::Cursor cursor(body);
-    for (auto next = cursor.next(); std::holds_alternative<Record>(next); next = cursor.next())
-        if (std::get<Record>(next).kind == Kind::pointer)
-            marked.push_back(std::get<Record>(next).mouse.where);
+    for (Record r; cursor.next(r) == Replay::Cursor::Step::record;)
+        if (r.kind == Kind::pointer) marked.push_back(r.mouse.where);
     ASSERT_FALSE(marked.empty());
     EXPECT_LE(marked.size(), 4u);
     EXPECT_EQ(marked.back(), Point(49, 20));

@@ -12,16 +12,13 @@
 #include "replay/Replay.h"
 #include "server/Sandbox.h"
 #include "server/Verifier.h"
+#include "support/RecordWalk.h"
 
 namespace {
 
-std::vector<Replay::Record> recordsOf(const std::vector<uint8_t>& bytes) {
-    const Replay::File file = std::get<Replay::File>(Replay::read(bytes));
-    std::vector<Replay::Record> records;
-    Replay::Cursor cursor(file.body);
-    for (auto r = cursor.next(); std::holds_alternative<Replay::Record>(r); r = cursor.next())
-        records.push_back(std::get<Replay::Record>(r));
-    return records;
+// The records, walked, with the file their bytes point into.
+std::unique_ptr<RecordWalk> recordsOf(const std::vector<uint8_t>& bytes) {
+    return std::make_unique<RecordWalk>(std::get<Replay::File>(Replay::read(bytes)));
 }
 
 // A whole, well-framed file of these records: what a forger's own writer would make.
@@ -55,7 +52,8 @@ Verdict verified(const std::vector<uint8_t>& bytes, Verifier::Limits limits = {}
 // The kept ten-minute run, with its recorded score file changed to hold a table of
 // forged scores: the game shows them, but only play makes claims.
 std::vector<uint8_t> forgedTable() {
-    std::vector<Replay::Record> records = recordsOf(keptRecording("ten-minutes"));
+    const auto kept = recordsOf(keptRecording("ten-minutes"));
+    std::vector<Replay::Record> records = kept->records;
     std::vector<uint8_t> table(260, 0);
     for (size_t k = 0; k < 10; ++k) {
         table[26 * k + 1] = 0x0F; // 0x000F4240 = 1,000,000
@@ -64,13 +62,14 @@ std::vector<uint8_t> forgedTable() {
         table[26 * k + 4] = 'F';
     }
     for (auto& r : records)
-        if (r.kind == Replay::Record::Kind::fileRead) r.bytes = table;
+        if (r.kind == Replay::Record::Kind::fileRead) r = Replay::Record::file(&table);
     return fileOf(records);
 }
 
 // The first mouse record moved before the clock reading just ahead of it.
 std::vector<uint8_t> reordered() {
-    std::vector<Replay::Record> records = recordsOf(keptRecording("setup-level3"));
+    const auto kept = recordsOf(keptRecording("setup-level3"));
+    std::vector<Replay::Record> records = kept->records;
     for (size_t i = 1; i < records.size(); ++i)
         if (records[i].kind == Replay::Record::Kind::mouse &&
             records[i - 1].kind == Replay::Record::Kind::now) {
@@ -116,7 +115,7 @@ TEST(Verifier, ClaimsComeFromTheReplayAndForgeriesAreRefused) {
          [] {
              Replay::Facts other;
              other.program = "kiv-tesmarok 0.9";
-             return fileOf(recordsOf(keptRecording("setup-level3")), other);
+             return fileOf(recordsOf(keptRecording("setup-level3"))->records, other);
          },
          "version", ""},
         {"not a recording", [] { return std::vector<uint8_t>(1000, 'x'); }, "damaged", ""},

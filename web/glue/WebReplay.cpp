@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Game.h"
 #include "host/ReplayPace.h"
 #include "replay/ClosingLine.h"
 #include "replay/Replay.h"
@@ -26,7 +27,12 @@ const Game* game = nullptr;
 bool stopRequested = false;
 
 void finish(const ReplayHost::Ending& ending) {
-    playbackSays(Replay::resultOf(*replay, game, ending).line().c_str());
+    std::optional<Replay::Figures> figures;
+    if (game) {
+        const Standing s = game->standing();
+        figures = Replay::Figures{s.score1, s.score2, s.wave()};
+    }
+    playbackSays(Replay::resultOf(*replay, ending, figures).line().c_str());
     web->quit();
 }
 

@@ -43,7 +43,13 @@ void writeGrey(const Screen& screen, const std::filesystem::path& path) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv, argv + argc);
     const std::string directory = argumentAfter(args, "--snapshot");
-    Replay::File file = Replay::loadOrExit(argumentAfter(args, "--replay"));
+    const std::string path = argumentAfter(args, "--replay");
+    auto loaded = Replay::load(path);
+    if (const auto* error = std::get_if<std::string>(&loaded)) {
+        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", path.c_str(), error->c_str());
+        return 2;
+    }
+    Replay::File file = std::move(std::get<Replay::File>(loaded));
     std::error_code ignored;
     std::filesystem::create_directories(directory, ignored);
     // Everything lives until the process ends inside the game.
@@ -53,7 +59,12 @@ int main(int argc, char** argv) {
     ReplayHost::Hooks hooks;
     hooks.onEnd = [&](const ReplayHost::Ending& ending) {
         writeGrey(*screen, std::filesystem::path(directory) / "replay-end.grey");
-        std::printf("%s\n", Replay::resultOf(*replay, game, ending).line().c_str());
+        std::optional<Replay::Figures> figures;
+        if (game) {
+            const Standing s = game->standing();
+            figures = Replay::Figures{s.score1, s.score2, s.wave()};
+        }
+        std::printf("%s\n", Replay::resultOf(*replay, ending, figures).line().c_str());
         std::fflush(nullptr);
         std::exit(ending.exitStatus());
     };

@@ -5,7 +5,7 @@
 
 #include <deque>
 
-#include "replay/FinishedGames.h"
+#include "game/FinishedGames.h"
 #include "support/Monkey.h"
 
 namespace {
@@ -33,7 +33,7 @@ Played play(Start start, std::array<int64_t, 2> scores, std::deque<std::string> 
     bool poked = false;
     m.host->onTick = [&] {
         Game& g = m.game;
-        watch.look(g, ++tick);
+        watch.look(g.standing(), ++tick);
         if (g.gQuitButton == nullptr) return;
         if (tick == 60) m.host->at(m.host->time(), ScriptHost::click(Point(256, 150)));
         if (tick == 120)

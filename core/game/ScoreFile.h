@@ -1,4 +1,5 @@
-// HighScores.h — the layout of the score file that keeps the top-ten table.
+// ScoreFile.h — the score file that keeps the top-ten table: its layout, a score entered
+// into a table, and a write merged with what another run wrote meanwhile.
 //
 // The score file is ten 26-byte records, best first: a signed 32-bit big-endian score,
 // then a 22-byte Mac OS Roman name padded with zero bytes (at most 21 name bytes, so one
@@ -32,9 +33,15 @@ struct ScoreFile {
     // file, and the game must not write over it.
     static bool couldBeWritten(std::span<const uint8_t> bytes);
 
-    // Enters a score as RecordScore does: in place of the lowest entry when it beats
-    // one, then the game's sort.
+    // Whether a score beats some entry of the table, and so enters it.
+    static bool beats(const HighScoreTable& table, int64_t score);
+    // Enters a score as the game records one: in place of the lowest entry when it beats
+    // one, then the game's sort (equal scores keep the older entry first).
     static void enter(HighScoreTable& table, const HighScore& entry);
+    // The entries of `after` that `before` lacks, in `after`'s order; equal entries are
+    // matched one for one.
+    static std::vector<HighScore> newEntries(const HighScoreTable& before,
+                                             const HighScoreTable& after);
 
     // The table to write when the file now holds `current` and a game that last saw the
     // file as `base` (read or written by it) wants to write `mine`: the entries `mine`

@@ -1,5 +1,5 @@
-// ScreenPicture.cpp — cursors, pixel expansion, layout and the refresh check.
-#include "host/ScreenPicture.h"
+// PictureOverlays.cpp — the cursor and the About box, drawn over the shown picture.
+#include "host/PictureOverlays.h"
 
 #include <algorithm>
 
@@ -7,20 +7,6 @@
 #include "quickdraw/SystemResources.h"
 
 namespace {
-constexpr CursorImage arrow{{0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00, 0x7F80,
-                             0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000},
-                            {0xC000, 0xE000, 0xF000, 0xF800, 0xFC00, 0xFE00, 0xFF00, 0xFF80, 0xFFC0,
-                             0xFFE0, 0xFE00, 0xEF00, 0xCF00, 0x8780, 0x0780, 0x0380},
-                            1,
-                            1};
-
-// No mask: the cross inverts what lies under it, so it shows on black and on white.
-constexpr CursorImage cross{{0x0000, 0x0180, 0x0180, 0x0180, 0x0180, 0x0180, 0x0180, 0xFFFF, 0xFFFF,
-                             0x0180, 0x0180, 0x0180, 0x0180, 0x0180, 0x0180, 0x0000},
-                            {},
-                            8,
-                            8};
-
 constexpr int64_t aboutLineHeight = 16;
 constexpr int64_t aboutMargin = 14; // from the frame to the text, each side
 
@@ -35,16 +21,7 @@ void fillBox(Screen::Bits& bits, const Rect& r, bool black) {
                              std::min(r.right, Screen::width), black);
 }
 
-// Division rounding towards minus infinity, for positions left of or above the picture.
-int64_t floorDiv(int64_t a, int64_t b) {
-    const int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
 } // namespace
-
-const CursorImage& cursorImage(CursorKind kind) {
-    return kind == CursorKind::cross ? cross : arrow;
-}
 
 Point clampToPin(Point p, const Rect& pin) {
     return Point(std::min(std::max(p.h, pin.left), pin.right),
@@ -99,36 +76,4 @@ void drawAboutBox(Screen::Bits& bits, std::span<const std::string_view> lines) {
                 screenbits::set(bits, screenbits::index(h, v));
         });
     }
-}
-
-void expandToPixels(const Screen::Bits& bits, uint32_t* pixels, int64_t pixelsPerRow) {
-    for (int64_t v = 0; v < Screen::height; ++v) {
-        const uint8_t* source = bits.data() + v * Screen::rowBytes;
-        uint32_t* out = pixels + v * pixelsPerRow;
-        for (int64_t byte = 0; byte < Screen::rowBytes; ++byte) {
-            const uint8_t eight = source[byte];
-            for (int64_t bit = 0; bit < 8; ++bit)
-                *out++ = (eight & (0x80u >> bit)) != 0 ? blackPixel : whitePixel;
-        }
-    }
-}
-
-Layout fitLayout(int64_t width, int64_t height) {
-    const int64_t scale =
-        std::max<int64_t>(1, std::min(width / Screen::width, height / Screen::height));
-    return Layout{scale, (width - Screen::width * scale) / 2,
-                  (height - Screen::height * scale) / 2};
-}
-
-Point screenPoint(int64_t x, int64_t y, const Layout& layout) {
-    return Point(floorDiv(x - layout.left, layout.scale), floorDiv(y - layout.top, layout.scale));
-}
-
-bool RefreshCheck::due(int64_t changeCount, CursorKind kind, Point cursorAt) {
-    const bool same = lastCursor && lastCursor->kind == kind && lastCursor->at == cursorAt &&
-                      changeCount == lastChange;
-    if (same) return false;
-    lastChange = changeCount;
-    lastCursor = Shown{kind, cursorAt};
-    return true;
 }

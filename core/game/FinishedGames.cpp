@@ -1,24 +1,10 @@
 // FinishedGames.cpp — games seen to begin and end, and the names their players entered.
-#include "replay/FinishedGames.h"
+#include "game/FinishedGames.h"
 
-#include "game/Game.h"
+#include "game/ScoreFile.h"
 #include "quickdraw/Utf8.h"
 
 namespace {
-
-// The entries of `after` that `before` does not hold, counting equal entries.
-std::vector<HighScore> added(const HighScoreTable& before, const HighScoreTable& after) {
-    std::array<bool, 10> matched{};
-    std::vector<HighScore> fresh;
-    for (const HighScore& a : after) {
-        bool found = false;
-        for (size_t i = 0; i < before.size() && !found; ++i)
-            if (!matched[i] && before[i].score == a.score && before[i].name == a.name)
-                matched[i] = found = true;
-        if (!found) fresh.push_back(a);
-    }
-    return fresh;
-}
 
 // The order in which the game records its players' scores at the end of a game: the
 // higher score first, player 2 first when they are equal.
@@ -30,37 +16,36 @@ std::vector<size_t> recordingOrder(const std::vector<FinishedGames::Player>& pla
 
 } // namespace
 
-void FinishedGames::look(const Game& game, int64_t tick) {
-    const bool inGame = game.gInGame != 0;
-    if (inGame_ && (!inGame || game.gScore1 < lastScore1_ || game.gScore2 < lastScore2_)) {
+void FinishedGames::look(const Standing& game, int64_t tick) {
+    if (inGame_ && (!game.inGame || game.score1 < lastScore1_ || game.score2 < lastScore2_)) {
         // A game in which someone had cities left and that nobody ended was broken off.
-        if (!inGame && game.gAbort == 0) end(game, tick);
+        if (!game.inGame && !game.breakingOff) end(game, tick);
         inGame_ = false;
     }
-    if (inGame && !inGame_) begin(game, tick);
-    lastScore1_ = game.gScore1;
-    lastScore2_ = game.gScore2;
+    if (game.inGame && !inGame_) begin(game, tick);
+    lastScore1_ = game.score1;
+    lastScore2_ = game.score2;
 }
 
-void FinishedGames::begin(const Game& game, int64_t tick) {
+void FinishedGames::begin(const Standing& game, int64_t tick) {
     inGame_ = true;
     startTick_ = tick;
-    players_ = game.gTwoPlayers != 0 ? 2 : 1;
-    tableAtStart_ = game.gScores;
+    players_ = game.twoPlayers ? 2 : 1;
+    tableAtStart_ = game.scores;
 }
 
 // Each player whose score entered the table typed a name for it; the entry with that
 // score is theirs. When two new entries have one score, the player asked last typed the
 // game's last name.
-void FinishedGames::end(const Game& game, int64_t tick) {
+void FinishedGames::end(const Standing& game, int64_t tick) {
     Finished f;
     f.startTick = startTick_;
     f.endTick = tick;
-    f.players.push_back(Player{game.gScore1, game.gWave1, std::nullopt});
-    if (players_ == 2) f.players.push_back(Player{game.gScore2, game.gWave2, std::nullopt});
+    f.players.push_back(Player{game.score1, game.wave1, std::nullopt});
+    if (players_ == 2) f.players.push_back(Player{game.score2, game.wave2, std::nullopt});
 
-    std::vector<HighScore> fresh = added(tableAtStart_, game.gScores);
-    const std::string lastName = Utf8::prefix(game.gLastName, nameCharactersKept);
+    std::vector<HighScore> fresh = ScoreFile::newEntries(tableAtStart_, game.scores);
+    const std::string lastName = Utf8::prefix(game.lastName, nameCharactersKept);
     const std::vector<size_t> order = recordingOrder(f.players);
     bool askedLast = true;
     for (auto p = order.rbegin(); p != order.rend(); ++p) {

@@ -1,10 +1,9 @@
-// ScreenPictureTest.cpp — mouse mapping, layout, the drawn cursors, pixel expansion and
-// the refresh check.
+// PictureOverlaysTest.cpp — the drawn cursors, kept inside their pin, and the About box.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "host/ScreenPicture.h"
+#include "host/PictureOverlays.h"
 
 namespace {
 bool black(const Screen::Bits& bits, int64_t h, int64_t v) {
@@ -19,47 +18,7 @@ Screen::Bits halfBlack() {
 }
 } // namespace
 
-TEST(ScreenPicture, LayoutFitsTheLargestWholeScaleCentred) {
-    struct Case {
-        int64_t width, height;
-        Layout expected;
-    };
-    const Case cases[] = {
-        {512, 342, {1, 0, 0}},      {1024, 684, {2, 0, 0}},     {1023, 684, {1, 255, 171}},
-        {1920, 1080, {3, 192, 27}}, {2560, 1440, {4, 256, 36}}, {1280, 1024, {2, 128, 170}},
-        {300, 200, {1, -106, -71}}, // smaller than the screen: still 1, overhanging
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        EXPECT_EQ(fitLayout(c.width, c.height), c.expected);
-    }
-}
-
-TEST(ScreenPicture, WindowPositionsMapToScreenPointsRoundedDown) {
-    struct Case {
-        int64_t x, y;
-        Layout layout;
-        Point expected;
-    };
-    const Case cases[] = {
-        {101, 51, {2, 0, 0}, Point(50, 25)},
-        {0, 0, {2, 0, 0}, Point(0, 0)},
-        {1023, 683, {2, 0, 0}, Point(511, 341)},
-        {1024, 684, {2, 0, 0}, Point(512, 342)}, // beyond the picture: not clipped
-        {-1, -1, {2, 0, 0}, Point(-1, -1)},      // left of and above it: towards minus infinity
-        {-3, 5, {2, 0, 0}, Point(-2, 2)},
-        {511, 341, {1, 0, 0}, Point(511, 341)},
-        {192, 27, {3, 192, 27}, Point(0, 0)}, // fullscreen: less the offset first
-        {191, 26, {3, 192, 27}, Point(-1, -1)},
-        {194, 30, {3, 192, 27}, Point(0, 1)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-        EXPECT_EQ(screenPoint(c.x, c.y, c.layout), c.expected);
-    }
-}
-
-TEST(ScreenPicture, ClampKeepsTheCursorInsideThePinBoundsIncluded) {
+TEST(PictureOverlays, ClampKeepsTheCursorInsideThePinBoundsIncluded) {
     const Rect screenPin(0, 0, 511, 341);
     const Rect band(0, 0, 511, 290);
     EXPECT_EQ(clampToPin(Point(2000, 100), screenPin), Point(511, 100));
@@ -68,7 +27,7 @@ TEST(ScreenPicture, ClampKeepsTheCursorInsideThePinBoundsIncluded) {
     EXPECT_EQ(clampToPin(Point(300, 320), band), Point(300, 290));
 }
 
-TEST(ScreenPicture, TheCrossInvertsWhatLiesUnderIt) {
+TEST(PictureOverlays, TheCrossInvertsWhatLiesUnderIt) {
     Screen::Bits bits = halfBlack();
     drawCursor(bits, CursorKind::cross, Point(256, 100)); // hot spot on the border column
     // Its horizontal bar (rows 7 and 8 of the cursor) runs from h 248 to 263 on v 99-100.
@@ -86,7 +45,7 @@ TEST(ScreenPicture, TheCrossInvertsWhatLiesUnderIt) {
     EXPECT_TRUE(black(bits, 254, 93));
 }
 
-TEST(ScreenPicture, TheArrowIsBlackWithAWhiteOutlineAtItsHotSpot) {
+TEST(PictureOverlays, TheArrowIsBlackWithAWhiteOutlineAtItsHotSpot) {
     for (const bool onBlack : {true, false}) {
         SCOPED_TRACE(onBlack ? "on black" : "on white");
         Screen::Bits bits{};
@@ -101,7 +60,7 @@ TEST(ScreenPicture, TheArrowIsBlackWithAWhiteOutlineAtItsHotSpot) {
     }
 }
 
-TEST(ScreenPicture, CursorsAreCutOffAtTheScreenEdges) {
+TEST(PictureOverlays, CursorsAreCutOffAtTheScreenEdges) {
     for (const CursorKind kind : {CursorKind::arrow, CursorKind::cross}) {
         for (const Point at : {Point(0, 0), Point(511, 341), Point(-7, 340), Point(515, -8)}) {
             SCOPED_TRACE(std::to_string(at.h) + "," + std::to_string(at.v));
@@ -114,40 +73,7 @@ TEST(ScreenPicture, CursorsAreCutOffAtTheScreenEdges) {
     }
 }
 
-TEST(ScreenPicture, ExpansionGivesOpaqueBlackAndWhiteAndKeepsRowPadding) {
-    Screen::Bits bits{};
-    screenbits::set(bits, screenbits::index(0, 0));
-    screenbits::set(bits, screenbits::index(511, 341));
-    screenbits::set(bits, screenbits::index(9, 3));
-    const int64_t perRow = 520; // a texture pitch wider than the picture
-    std::vector<uint32_t> pixels(static_cast<size_t>(perRow * Screen::height), 0x12345678);
-    expandToPixels(bits, pixels.data(), perRow);
-    auto at = [&](int64_t h, int64_t v) { return pixels[static_cast<size_t>(v * perRow + h)]; };
-    EXPECT_EQ(at(0, 0), blackPixel);
-    EXPECT_EQ(at(1, 0), whitePixel);
-    EXPECT_EQ(at(9, 3), blackPixel);
-    EXPECT_EQ(at(8, 3), whitePixel);
-    EXPECT_EQ(at(511, 341), blackPixel);
-    EXPECT_EQ(at(512, 0), 0x12345678u) << "padding untouched";
-    EXPECT_EQ(at(519, 341), 0x12345678u);
-}
-
-TEST(ScreenPicture, RefreshIsDueOnlyWhenThePictureOrTheCursorChanged) {
-    RefreshCheck check;
-    const Point p(10, 20);
-    EXPECT_TRUE(check.due(0, CursorKind::arrow, p)) << "the first pass always draws";
-    EXPECT_FALSE(check.due(0, CursorKind::arrow, p)) << "an idle screen with a still mouse";
-    EXPECT_FALSE(check.due(0, CursorKind::arrow, p));
-    EXPECT_TRUE(check.due(1, CursorKind::arrow, p)) << "the frame buffer changed";
-    EXPECT_FALSE(check.due(1, CursorKind::arrow, p));
-    EXPECT_TRUE(check.due(1, CursorKind::cross, p)) << "the cursor kind changed";
-    EXPECT_TRUE(check.due(1, CursorKind::cross, Point(11, 20))) << "the cursor moved";
-    EXPECT_FALSE(check.due(1, CursorKind::cross, Point(11, 20)));
-    check.invalidate();
-    EXPECT_TRUE(check.due(1, CursorKind::cross, Point(11, 20))) << "exposed or left";
-}
-
-TEST(ScreenPicture, TheAboutBoxCoversOnlyItsRectangleWithAFramedWhiteBoxAndItsText) {
+TEST(PictureOverlays, TheAboutBoxCoversOnlyItsRectangleWithAFramedWhiteBoxAndItsText) {
     const std::string_view lines[] = {"Kiv Tesmarok 1.0", "", "Aim with the mouse."};
     const Rect box = aboutBoxRect(lines);
     EXPECT_EQ(box.left + box.right, Screen::width - (Screen::width - box.width()) % 2) << "centred";

@@ -1,12 +1,13 @@
-// FinishedGames.h — what a replayed run proved: each game that came to its end (no city
-// left, or End Game), with its players' scores and waves and the names they entered in
-// the game's own name dialog, found as the entries it added to its top-ten table. A game
-// broken off by Reset or by starting another is abandoned and proves nothing. It looks
-// at the game at every clock reading of the replay, and changes nothing.
+// FinishedGames.h — the games a run played to their end (no city left, or End Game), as
+// a watcher of the game sees them: its players' scores and waves and the names they
+// entered in the game's own name dialog, found as the entries it added to its top-ten
+// table. A game broken off by Reset or by starting another is abandoned and proves
+// nothing. It looks at the game's standing (at every clock reading of a replay, say),
+// and changes nothing.
 //
 //   FinishedGames watch;                       // before the game is built
-//   hooks.onClock = [&](double) { watch.look(*game, host->tick()); };
-//   ... game->run(); at the end: watch.look(*game, tick); watch.games()
+//   hooks.onClock = [&](double) { watch.look(game->standing(), host->tick()); };
+//   ... game->run(); at the end: watch.look(game->standing(), tick); watch.games()
 #pragma once
 
 #include <array>
@@ -16,8 +17,7 @@
 #include <vector>
 
 #include "game/Records.h"
-
-class Game;
+#include "game/Standing.h"
 
 class FinishedGames {
 public:
@@ -35,15 +35,15 @@ public:
     };
 
     // Notes a game beginning or ending since the last look, at this tick of the replay.
-    void look(const Game& game, int64_t tick);
+    void look(const Standing& game, int64_t tick);
 
     const std::vector<Finished>& games() const { return games_; }
     // Ticks the game in progress has run at this tick; 0 between games.
     int64_t playing(int64_t tick) const { return inGame_ ? tick - startTick_ : 0; }
 
 private:
-    void begin(const Game& game, int64_t tick);
-    void end(const Game& game, int64_t tick);
+    void begin(const Standing& game, int64_t tick);
+    void end(const Standing& game, int64_t tick);
 
     bool inGame_ = false;
     int64_t startTick_ = 0;
