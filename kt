@@ -176,11 +176,12 @@ test)
         ctest --preset "$preset"
     done
     debs=$(package package)
+    game_deb=$(sed -n 1p <<<"$debs") server_deb=$(sed -n 2p <<<"$debs")
     need_packages "${PACKAGE_TEST_PACKAGES[@]}"
-    tests/package/check.sh "$(sed -n 1p <<<"$debs")" build/package
-    tests/package/server.sh "$(sed -n 2p <<<"$debs")"
-    # Both installed in a fresh Debian 12, and the game from two release tarballs.
-    tests/package/debian12.sh $debs
+    tests/package/check.sh "$game_deb" build/package
+    tests/package/server.sh "$server_deb" build/package
+    # Both installed in a fresh Debian 12, and both built from two release tarballs.
+    tests/package/debian12.sh "$game_deb" "$server_deb"
     tests/package/tarball.sh
     tests/package/arm64.sh "$(package package-arm64)"
     web_tools

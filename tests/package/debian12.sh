@@ -48,6 +48,7 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 # job, `inside_exec` makes the job unshare itself, so that its $! stops the command.
 inside() { (inside_exec "$@"); }
 inside_exec() {
+    # shellcheck disable=SC2016 # $0 and $@ are the inner shell's
     exec unshare --mount --fork --kill-child sh -c 'mount -t proc proc "$0/proc" && exec chroot "$0" "$@"' \
         "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 "$@"
 }
@@ -91,7 +92,8 @@ pid=$!
 port=
 for _ in $(seq 300); do
     port=$(sed -n 's|^kiv-tesmarok-server: listening on http://127\.0\.0\.1:\([0-9]*\)/$|\1|p' "$work/server.out")
-    [ -z "$port" ] && kill -0 "$pid" 2>/dev/null || break
+    [ -z "$port" ] || break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
 [ -n "$port" ] || fail "the server did not start: $(cat "$work/server.err")"

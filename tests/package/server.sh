@@ -44,8 +44,8 @@ unit=$work/root/lib/systemd/system/kiv-tesmarok-server.service
 program=$(sed -n 's/^ExecStart=\([^ ]*\).*/\1/p' "$unit")
 [ -x "$work/root$program" ] || fail "the unit starts $program, which the package lacks"
 grep -q "^ExecStart=.* --web ${web#.}\$" "$unit" || fail "the unit serves another page: $(grep ExecStart "$unit")"
-grep -q '^User=kiv-tesmarok-server$' "$unit" && grep -q '^StateDirectory=kiv-tesmarok-server$' "$unit" ||
-    fail "the unit runs as another user or keeps its table elsewhere"
+grep -q '^User=kiv-tesmarok-server$' "$unit" || fail "the unit runs as another user"
+grep -q '^StateDirectory=kiv-tesmarok-server$' "$unit" || fail "the unit keeps its table elsewhere"
 man_warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
     man --warnings -E UTF-8 -l "$work/root/usr/share/man/man8/kiv-tesmarok-server.8.gz" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "man: $man_warnings"
