@@ -19,9 +19,43 @@ get_directory_property(KT_SOUND_RECORDING DIRECTORY app DEFINITION KT_SOUND_RECO
 # Every file and directory installed is readable by all, whatever the umask of the
 # build: dpkg keeps the mode of a directory that is there, so a 0700 usr/share/man/man6
 # would hide the manual pages of every package installed after this one.
+# CMake makes a missing directory with mkdir, whose mode the umask cuts (its
+# CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS too), so each component notes the
+# directories it is about to make and sets their mode once its files are in.
 set(KT_FILE_MODE OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 set(KT_PROGRAM_MODE ${KT_FILE_MODE} OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${KT_PROGRAM_MODE})
+
+# Before a component's files: notes which of its directories (below the prefix, or
+# absolute) and their parents are not there yet.
+function(kt_note_new_directories component)
+    install(CODE "
+        set(KT_NEW_DIRECTORIES_${component})
+        foreach(directory ${ARGN})
+            if(NOT IS_ABSOLUTE \"\${directory}\")
+                set(directory \"\${CMAKE_INSTALL_PREFIX}/\${directory}\")
+            endif()
+            while(NOT IS_DIRECTORY \"\$ENV{DESTDIR}\${directory}\" AND NOT directory STREQUAL \"/\")
+                list(APPEND KT_NEW_DIRECTORIES_${component} \"\$ENV{DESTDIR}\${directory}\")
+                get_filename_component(directory \"\${directory}\" DIRECTORY)
+            endwhile()
+        endforeach()
+        # CPack makes the prefix of its staging area (in the build tree) itself.
+        string(FIND \"\$ENV{DESTDIR}\" \"${CMAKE_BINARY_DIR}/\" staging)
+        if(staging EQUAL 0)
+            list(APPEND KT_NEW_DIRECTORIES_${component} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+        endif()" COMPONENT ${component} ${KT_EXCLUDE_${component}})
+endfunction()
+
+# After them: those directories readable by all.
+function(kt_open_new_directories component)
+    install(CODE "
+        foreach(directory \${KT_NEW_DIRECTORIES_${component}})
+            file(CHMOD \"\${directory}\" DIRECTORY_PERMISSIONS ${KT_PROGRAM_MODE})
+        endforeach()" COMPONENT ${component} ${KT_EXCLUDE_${component}})
+endfunction()
+set(KT_EXCLUDE_debian EXCLUDE_FROM_ALL)
+set(KT_EXCLUDE_server EXCLUDE_FROM_ALL)
 # The game's files are the default component; the package's own and the server's are not
 # installed by a plain `cmake --install`.
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME game)
@@ -140,6 +174,8 @@ install(CODE "
         file(WRITE \"\${record}\" \"\${lines}\\n\")
     endif()")
 configure_file(${KT_PACKAGING}/Uninstall.cmake ${CMAKE_BINARY_DIR}/Uninstall.cmake @ONLY)
+kt_note_new_directories(game ${KT_INSTALL_DIRECTORIES})
+kt_note_new_directories(debian ${KT_DOC_DIR})
 
 # A stripped install (--strip, and the package) also drops the compilers' version notes
 # from a program, as Debian's own builds do.
@@ -182,6 +218,8 @@ install(FILES ${KT_ICON_DIRECTORY}/replay.svg DESTINATION ${KT_HICOLOR}/scalable
 install(FILES ${KT_PACKAGED}/kiv-tesmarok.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${KT_PACKAGED}/copyright ${KT_PACKAGED}/changelog.gz DESTINATION ${KT_DOC_DIR}
         COMPONENT debian EXCLUDE_FROM_ALL)
+kt_open_new_directories(game)
+kt_open_new_directories(debian)
 
 # The score server, only in its own package (the component "server", which a plain
 # `cmake --install` leaves out): the program, its manual page, the unit for systemd
@@ -193,6 +231,9 @@ set(KT_SERVER_PACKAGE OFF)
 if(TARGET kiv-tesmarok-server AND KT_SERVER_WEB)
     set(KT_SERVER_PACKAGE ON)
     set(server COMPONENT server EXCLUDE_FROM_ALL)
+    kt_note_new_directories(server ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man8
+        /lib/systemd/system ${CMAKE_INSTALL_DATAROOTDIR}/kiv-tesmarok/web
+        ${CMAKE_INSTALL_DATAROOTDIR}/doc/kiv-tesmarok-server ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
     install(TARGETS kiv-tesmarok-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} ${server})
     kt_strip_comment(${CMAKE_INSTALL_BINDIR}/kiv-tesmarok-server server EXCLUDE_FROM_ALL)
     install(FILES ${KT_PACKAGED}/kiv-tesmarok-server.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8
@@ -211,6 +252,7 @@ if(TARGET kiv-tesmarok-server AND KT_SERVER_WEB)
         configure_file(${KT_PACKAGING}/kiv-tesmarok-server.${script} ${KT_PACKAGED}/server/${script}
                        COPYONLY FILE_PERMISSIONS ${KT_PROGRAM_MODE})
     endforeach()
+    kt_open_new_directories(server)
 endif()
 
 # The Debian packages: the game (its files and the Debian-only ones), and the server's
@@ -274,4 +316,5 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_POST_BUILD_SCRIPTS ${KT_PACKAGING}/DebModes.cmake)
 include(CPack)
