@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# kt — one command for everything: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test | bench [--publish] | soak HOURS | package [--arch arm64] | format
+# kt — one command for everything: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test [STAGE...] | bench [--publish] | soak HOURS | package [--arch arm64] | format
 # Installs what a fresh Debian or Ubuntu machine lacks (apt-get, as root or through sudo),
 # then configures and builds with the CMake presets. Does nothing slow when all is in place.
 set -euo pipefail
@@ -12,8 +12,8 @@ BUILD_PACKAGES=(cmake g++ make pkg-config zlib1g-dev libgtest-dev libgmock-dev l
 # The score server (server/); its tests start a PostgreSQL of their own.
 SERVER_PACKAGES=(libsqlite3-dev libpqxx-dev libssl-dev)
 SERVER_TEST_PACKAGES=(postgresql)
-TEST_PACKAGES=(clang-format pngcheck python3 python3-pil python3-numpy sox xvfb xauth xdotool
-               x11-utils wmctrl openbox)
+TEST_PACKAGES=(clang-format shellcheck pngcheck python3 python3-pil python3-numpy sox xvfb xauth
+               xdotool x11-utils wmctrl openbox)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 WEB_PACKAGES=(emscripten)
 # The page's tests and benchmark drive Debian's Chromium.
@@ -61,28 +61,36 @@ need_packages() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
-# Emscripten, and node with npm (Debian's, unless a node is there already).
-web_tools() {
-    need_packages "${WEB_PACKAGES[@]}"
+# Node with npm (Debian's, unless a node is there already).
+web_node() {
     command -v node >/dev/null || need_packages nodejs
     command -v npm >/dev/null || need_packages npm
+}
+
+# Emscripten, and node with npm.
+web_tools() {
+    need_packages "${WEB_PACKAGES[@]}"
+    web_node
 }
 
 # The page's npm modules (tools/web_modules.sh says which).
 web_modules() { tools/web_modules.sh; }
 
 # build/web: the page and the files it loads (web/CMakeLists.txt lists them), nothing else.
-# Its icons are the desktop's, drawn by the native build's IconGen.
+# Its icons are the desktop's, drawn by the IconGen of an optimised native build: PRESET's
+# (release unless named; the tests take the package's when it is there, which draws the
+# same icons, so that the game is not compiled once more for them).
 web_build() {
+    local icons=${1:-release}
     need_packages "${BUILD_PACKAGES[@]}"
-    [ -f build/release/CMakeCache.txt ] || cmake --preset release >/dev/null
-    cmake --build --preset release --target kt_icons -j "$(jobs)" >/dev/null
+    [ -f "build/$icons/CMakeCache.txt" ] || cmake --preset "$icons" >/dev/null
+    cmake --build --preset "$icons" --target kt_icons -j "$(jobs)" >/dev/null
     web_modules
     # Emscripten's JavaScript tools load Debian's acorn, also under a node of another origin.
     export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
     [ -f build/web-cmake/CMakeCache.txt ] ||
         emcmake cmake -S web -B build/web-cmake -DKT_WEB_OUTPUT="$PWD/build/web" \
-            -DKT_WEB_ICONS="$PWD/build/release/icons" >/dev/null
+            -DKT_WEB_ICONS="$PWD/build/$icons/icons" >/dev/null
     cmake --build build/web-cmake -j "$(jobs)" >/dev/null
 }
 
@@ -125,14 +133,13 @@ package() { # preset
     else
         need_packages "${BUILD_PACKAGES[@]}" "${SERVER_PACKAGES[@]}"
         web_tools
-        web_build
+        web_build "$1"
         cmake --preset "$1" -DKT_SERVER_WEB="$PWD/build/web" >/dev/null
     fi
     build "$1" >/dev/null
-    local log
+    local log made
     export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(source_date)}
     log=$(cpack --preset "$1" 2>&1) || { echo "$log" >&2; return 1; }
-    local made
     made=$(sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' <<<"$log")
     grep -v -- '-server_' <<<"$made"
     grep -- '-server_' <<<"$made" || true
@@ -141,6 +148,129 @@ package() { # preset
 build() { # preset
     [ -f "build/$1/CMakeCache.txt" ] || cmake --preset "$1" >/dev/null
     cmake --build --preset "$1" -j "$(jobs)"
+}
+
+# --- ./kt test [STAGE...] -----------------------------------------------------------------
+# Each stage is two functions: need_NAME installs what it needs (apt and npm, which never
+# run side by side), stage_NAME builds and runs its tests. Named stages run one after
+# another; no stage runs them all, side by side in two lanes (test_all), as CI does. A new
+# stage (a Windows cross build, say) is a need_ and a stage_ function, its name in
+# TEST_STAGES, and a place in the lane of test_all that has the time for it.
+TEST_STAGES=(dev asan tsan package web fuzz replays)
+
+known_stage() { [[ " ${TEST_STAGES[*]} " == *" $1 "* ]]; }
+test_usage() { echo "usage: ./kt test [STAGE...], a stage being one of: ${TEST_STAGES[*]}" >&2; }
+
+# dev and asan: the whole build and every test of CTest (tests/format.sh among them, whose
+# ESLint is the page's npm module).
+need_dev() {
+    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SERVER_PACKAGES[@]}" \
+        "${SERVER_TEST_PACKAGES[@]}"
+    web_node
+    web_modules
+}
+stage_dev() {
+    build dev
+    ctest --preset dev
+}
+need_asan() { need_dev; }
+stage_asan() {
+    build asan
+    ctest --preset asan
+}
+# tsan builds only the program and the desktop host's tests, and runs those.
+need_tsan() { need_dev; }
+stage_tsan() {
+    build tsan
+    ctest --preset tsan
+}
+# The Debian packages, checked as installed (also in a fresh Debian 12, and built from
+# two release tarballs), and the arm64 one under qemu.
+need_package() {
+    need_packages "${BUILD_PACKAGES[@]}" "${SERVER_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" \
+        "${PACKAGE_TEST_PACKAGES[@]}"
+    web_tools
+    web_modules
+    arm64_architecture
+    need_packages cmake make pkg-config "${ARM64_PACKAGES[@]}"
+}
+stage_package() {
+    local debs game_deb server_deb arm64
+    debs=$(package package)
+    game_deb=$(sed -n 1p <<<"$debs") server_deb=$(sed -n 2p <<<"$debs")
+    tests/package/check.sh "$game_deb" build/package
+    tests/package/server.sh "$server_deb" build/package
+    tests/package/debian12.sh "$game_deb" "$server_deb"
+    tests/package/tarball.sh
+    arm64=$(package package-arm64)
+    tests/package/arm64.sh "$arm64"
+}
+# The page in Chromium.
+need_web() {
+    need_packages "${BUILD_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}" python3 python3-pil
+    web_tools
+    web_modules
+}
+# The optimised build whose icons the tests' page takes (web_build).
+tests_icons() { if [ -f build/package/CMakeCache.txt ]; then echo package; else echo release; fi; }
+stage_web() {
+    web_build "$(tests_icons)"
+    node --test web/tests/
+}
+# The fuzz targets, each for a fixed 30 s.
+need_fuzz() { need_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"; }
+stage_fuzz() { fuzz/ci.sh 30; }
+# The kept replays from Clang and from WebAssembly under node, whose build is the page's
+# own (build/web-cmake); the rest (GCC -O0 and -O2, Clang -O0, arm64 under qemu-user) in
+# the script alone.
+need_replays() { need_web; need_fuzz; }
+stage_replays() {
+    web_build "$(tests_icons)"
+    KT_WASM_BUILD=build/web-cmake tools/replay_everywhere.sh clang-O2 wasm
+}
+
+# run_stage NAME: the stage (./kt test NAME, a process of its own, so that its first
+# failing command ends it) with its output in build/test-logs/NAME.log, and one line that
+# says how it went, how long it took and the processor time it used (the log's end too
+# when it failed).
+run_stage() {
+    local log=build/test-logs/$1.log started=$SECONDS status=0 TIMEFORMAT='%U %S'
+    { time "$PWD/kt" test "$1" >"$log" 2>&1 || status=$?; } 2>"$log.cpu"
+    local took="$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
+    took+=", $(awk '{ printf "%.1f", ($1 + $2) / 60 }' "$log.cpu") min of processor time"
+    if [ $status = 0 ]; then
+        echo "kt test: $1 passed ($took)"
+    else
+        echo "kt test: $1 FAILED ($took, status $status); the end of $log:"
+        tail -n 80 "$log" | sed "s/^/  $1: /"
+    fi
+    return $status
+}
+
+# lane STAGE...: the stages one after another (each one even when one before failed);
+# fails when one did.
+lane() {
+    local stage failed=0
+    for stage in "$@"; do run_stage "$stage" || failed=1; done
+    return $failed
+}
+
+# Every stage: what they need installed first, then two lanes side by side, so that one
+# lane's builds use the processors while the other's tests wait on browsers, X servers,
+# qemu and the fuzzers' clock. The lanes take about as long as each other on two cores.
+test_all() {
+    local stage started=$SECONDS a b status=0
+    for stage in "${TEST_STAGES[@]}"; do "need_$stage"; done
+    mkdir -p build/test-logs
+    lane asan tsan fuzz &
+    a=$!
+    lane dev package web replays &
+    b=$!
+    wait $a || status=1
+    wait $b || status=1
+    echo "kt test: all stages $( [ $status = 0 ] && echo passed || echo "did not all pass") in" \
+        "$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s; logs in build/test-logs/"
+    return $status
 }
 
 case "${1:-}" in
@@ -168,31 +298,14 @@ serve)
     exec build/release/server/kiv-tesmarok-server --data build/serve --web build/web "$@"
     ;;
 test)
-    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SERVER_PACKAGES[@]}" \
-        "${SERVER_TEST_PACKAGES[@]}"
-    # tsan builds only the program and the desktop host's tests, and runs those.
-    for preset in dev asan tsan; do
-        build "$preset"
-        ctest --preset "$preset"
-    done
-    debs=$(package package)
-    game_deb=$(sed -n 1p <<<"$debs") server_deb=$(sed -n 2p <<<"$debs")
-    need_packages "${PACKAGE_TEST_PACKAGES[@]}"
-    tests/package/check.sh "$game_deb" build/package
-    tests/package/server.sh "$server_deb" build/package
-    # Both installed in a fresh Debian 12, and both built from two release tarballs.
-    tests/package/debian12.sh "$game_deb" "$server_deb"
-    tests/package/tarball.sh
-    tests/package/arm64.sh "$(package package-arm64)"
-    web_tools
-    web_build
-    web_driver
-    node --test web/tests/
-    need_packages "${FUZZ_PACKAGES[@]}"
-    fuzz/ci.sh 30
-    # The kept replays from Clang and from WebAssembly under node; the rest (GCC -O0
-    # and -O2, Clang -O0, arm64 under qemu-user) in the script alone.
-    tools/replay_everywhere.sh clang-O2 wasm
+    shift
+    if [ $# -eq 0 ]; then
+        test_all
+    else
+        for stage in "$@"; do known_stage "$stage" || { test_usage; exit 2; }; done
+        for stage in "$@"; do "need_$stage"; done
+        for stage in "$@"; do "stage_$stage"; done
+    fi
     ;;
 bench)
     # --publish copies the last report (build/bench/REPORT.md) into the tracked files.
@@ -232,7 +345,7 @@ format)
     git ls-files '*.cpp' '*.h' | xargs clang-format -i
     ;;
 *)
-    echo "usage: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test | bench [--publish] | soak HOURS [SEED] | package [--arch arm64] | format" >&2
+    echo "usage: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test [STAGE...] | bench [--publish] | soak HOURS [SEED] | package [--arch arm64] | format" >&2
     exit 2
     ;;
 esac

@@ -203,11 +203,16 @@ std::shared_ptr<MacHost> AppDelegate::gameHost() {
     return recording->host();
 }
 
+// The game never returns; a jump back in a watched replay unwinds it, and the thread ends.
 int AppDelegate::runGame(void* delegate) {
     auto* self = static_cast<AppDelegate*>(delegate);
-    self->gameMain(*self->toolbox, [self](const Game& game) {
-        if (self->watch) self->watch->watching(game);
-    });
+    try {
+        self->gameMain(*self->toolbox, [self](const Game& game) {
+            if (self->watch) self->watch->watching(game);
+        });
+    } catch (const ReplayWatch::JumpedBack&) {
+        self->watch->unwound();
+    }
     return 0;
 }
 
@@ -244,6 +249,7 @@ void AppDelegate::loop() {
         testAids->run(Clock::now(), *view);
         noteStoppedRecording();
         if (recording) recording->tick();
+        if (watch && watch->takeUnwound()) replayAgain();
     }
 }
 
@@ -289,23 +295,18 @@ void AppDelegate::dispatch(const SDL_Event& event) {
 }
 
 void AppDelegate::watchControl(ReplayWatch::Control control) {
-    if (const std::optional<double> back = watch->control(control)) replayFrom(*back);
+    watch->control(control);
     SDL_SetWindowTitle(window, watch->title(title).c_str());
 }
 
-// The replay from power-on again, at full speed up to `seconds`: the program starts
-// afresh on the same recording, as with --from.
-void AppDelegate::replayFrom(double seconds) {
-    char from[32];
-    std::snprintf(from, sizeof from, "%.3f", seconds);
-    const std::string file = *options.replay;
-    sound.reset();
-    preferences.flush();
-    SDL_Quit();
-    std::fflush(nullptr);
-    const std::string whyNot = restartProgram({"kiv-tesmarok", "--replay", file, "--from", from});
-    std::fprintf(stderr, "kiv-tesmarok: cannot start the replay again: %s\n", whyNot.c_str());
-    std::_Exit(1);
+// The window, the view, the sound device and the viewer's pace stay; the game and its
+// toolbox start from power-on, as in a new process, and run at full speed to the jump's
+// end.
+void AppDelegate::replayAgain() {
+    replayedBefore.push_back(std::move(toolbox));
+    toolbox = std::make_unique<Toolbox>(watch->rewind(), screen);
+    sound->play(toolbox->sound());
+    startGame();
 }
 
 // A minimised window: the player is not there, so the game and its sound stop where

@@ -94,10 +94,6 @@ bool heldByAnother(const std::filesystem::path& path);
 // The calendar time `t` in the local time zone.
 std::tm localTime(std::time_t t);
 
-// The program started again in this process with `arguments` (the first is its name);
-// returns only when that failed, with the reason.
-std::string restartProgram(const std::vector<std::string>& arguments);
-
 // The one line on standard error for a file operation that failed:
 // "kiv-tesmarok: PATH: cannot be ACTION: REASON".
 void reportFileFailure(const std::filesystem::path& path, const char* action,

@@ -217,15 +217,6 @@ std::tm localTime(std::time_t t) {
     return local;
 }
 
-std::string restartProgram(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv("/proc/self/exe", argv.data());
-    return reasonOf(lastError());
-}
-
 int64_t currentProcess() { return ::getpid(); }
 
 // Signal 0 only asks: EPERM means the process is there but another user's.

@@ -3,7 +3,7 @@
 # SECONDS (default 30). Prints one line per target and the tail of the log of any that
 # found a crash; the status is non-zero when one did.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 seconds=${1:-30}
 

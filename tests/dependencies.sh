@@ -13,5 +13,5 @@ count=$(wc -l <<<"$packages")
 [ "$count" -gt 20 ] || { echo "FAIL: read only $count packages from kt" >&2; exit 1; }
 words=" $(tr -s '`;,()\n' ' ' <<<"$section") "
 missing=$(for p in $packages; do [[ "$words" == *" $p "* ]] || echo "$p"; done)
-[ -z "$missing" ] || { echo "FAIL: README's Dependencies lacks:" $missing >&2; exit 1; }
+[ -z "$missing" ] || { echo "FAIL: README's Dependencies lacks: ${missing//$'\n'/ }" >&2; exit 1; }
 echo "dependencies: the README names all $count packages of ./kt"

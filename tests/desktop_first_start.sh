@@ -46,6 +46,7 @@ first_start() {
     clicked=$(now)
     await 30 has_size "$data/KTscores" 260 || fail "the first start made no 260-byte score file in $data"
     type_key F1
+    # shellcheck disable=SC2034 # read in await's eval
     first=$(shot)
     await 30 eval 'differs "$first" "$(shot)"' || fail "the game stood still under the About box"
     type_key Escape

@@ -23,6 +23,7 @@ stopped() {
     [ "$(stat -c %s "$SDL_DISKAUDIOFILE")" = "$before" ] || fail "the process was not stopped"
     kill -CONT "$program_pid"
     running || fatal "the program did not survive the stop"
+    # shellcheck disable=SC2034 # read in await's eval
     after=$(shot)
     await 30 eval 'differs "$after" "$(shot)"' || fail "the picture stood still after the stop"
     # The catching up may have ended the wave (the next one brings interceptors) or the

@@ -3,14 +3,19 @@
 # in <build>/headless-build): CMake says that the desktop and its tests are left out, the
 # program links no SDL, runs the snapshot runner as the full program does (the same
 # fourteen pictures, byte for byte) and, asked for the desktop, says in one line that it
-# has none and exits with status 2.
+# has none and exits with status 2. The build is the same whatever the build that runs
+# the test (its flags are CMake's defaults), so the presets share one, KT_HEADLESS_BUILD
+# (build/headless-build), built by one test at a time.
 set -euo pipefail
 program=${KT_PROGRAM:?}
 src=${KT_SOURCE_DIR:?}
-build=${KT_BINARY_DIR:?}/headless-build
+build=${KT_HEADLESS_BUILD:-${KT_BINARY_DIR:?}/headless-build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "headless_build: $*" >&2; exit 1; }
+mkdir -p "$build"
+exec 9>"$build.lock"
+flock 9
 
 cmake -S "$src" -B "$build" -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DKT_TESTS=OFF -DKT_BENCH=OFF \
     >"$work/configure.txt" || { cat "$work/configure.txt" >&2; fail "configure failed"; }

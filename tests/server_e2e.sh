@@ -8,7 +8,7 @@ src=${KT_SOURCE_DIR:?}
 bin=${KT_BINARY_DIR:?}
 server=$bin/server/kiv-tesmarok-server
 . "$src/tests/tools/needs.sh"
-[ -x "$server" ] || { echo "SKIP: server_e2e: no $server (built without the server)" >&2; exit 77; }
+[ -x "$server" ] || skip "has no $server (built without the server)"
 needs /usr/lib/postgresql/15/bin/initdb /usr/lib/postgresql/15/bin/pg_ctl
 . "$src/tests/tools/postgres.sh"
 pg_start

@@ -11,11 +11,14 @@
 # ten-minutes: one-player games, one after another, for about ten minutes (the figures of
 # size and replay speed are measured on it).
 # aim-and-close: one player aims between shots (pointer marks), takes a screenshot, and
-# ends the run with Ctrl+Q (the host's end); recorded in format 2, with its checks.
-# The first four are format 1 recordings, kept so that the reader's old path stays tested.
-# Mouse positions are screen points; the window opens at twice the size. Beside each
-# NAME.ktreplay: NAME.expected (the replay's closing line), NAME.end.png (its end picture)
-# and NAME.desktop-NNN.png (the desktop's F12 screenshots, at twice the size).
+# ends the run with Ctrl+Q (the host's end).
+# The program records format 2, whose checks make a replay of a changed game say
+# "desync". The first four games are kept twice: as NAME.ktreplay, recorded in format 1
+# (which the program no longer writes: kept as they are, the proof that format 1 still
+# plays), and as NAME-format2.ktreplay, which this script writes. Mouse positions are
+# screen points; the window opens at twice the size. Beside each recording STEM.ktreplay:
+# STEM.expected (the replay's closing line), STEM.end.png (its end picture) and
+# STEM.desktop-NNN.png (the desktop's F12 screenshots, at twice the size).
 set -euo pipefail
 program=$(realpath "${1:?usage: record_replays.sh PROGRAM DIR [NAME...]}")
 out=$(realpath -m "${2:?usage: record_replays.sh PROGRAM DIR [NAME...]}")
@@ -43,8 +46,18 @@ volley() { # count pause
 # The game's buttons in the strip below the playfield.
 setup=(56 329) one=(216 329) two=(296 329)
 
+# The file stem of a game's recording: the games kept also in format 1 get a suffix.
+stem() { # name
+    case $1 in
+    aim-and-close) echo "$1" ;;
+    *) echo "$1-format2" ;;
+    esac
+}
+
 record() { # name
-    program_start "$work/$1" -- --record "$out/$1.ktreplay" ||
+    local kept
+    kept=$out/$(stem "$1")
+    program_start "$work/$1" -- --record "$kept.ktreplay" --overwrite ||
         { echo "record_replays: $1: $desktop_error" >&2; exit 1; }
     sleep 1
     click_at 256 150 # past the notice
@@ -99,14 +112,14 @@ record() { # name
     *) type_key q ;;                  # Quit, which the keyboard gives also during a wave
     esac
     program_ends_within 30 || { echo "record_replays: $1: the program did not quit ($status)" >&2; exit 1; }
-    "$program" --replay "$out/$1.ktreplay" --snapshot "$work/$1" >"$out/$1.expected"
-    cp "$work/$1/replay-end.png" "$out/$1.end.png"
+    "$program" --replay "$kept.ktreplay" --snapshot "$work/$1" >"$kept.expected"
+    cp "$work/$1/replay-end.png" "$kept.end.png"
     # The desktop's own screenshots, which the replay's must equal (at the window's zoom).
     for shot in "$data"/screenshot-*.png; do
         [ -e "$shot" ] || continue
-        mv "$shot" "$out/$1.desktop-$(basename "$shot" | sed 's/screenshot-//')"
+        mv "$shot" "$kept.desktop-$(basename "$shot" | sed 's/screenshot-//')"
     done
-    echo "$1: $(cat "$out/$1.expected") ($(stat -c %s "$out/$1.ktreplay") bytes)"
+    echo "$1: $(cat "$kept.expected") ($(stat -c %s "$kept.ktreplay") bytes)"
 }
 
 for name in "${names[@]}"; do record "$name"; done

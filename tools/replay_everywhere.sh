@@ -8,9 +8,11 @@
 #   tools/replay_everywhere.sh clang-O2 wasm  # only these (./kt test runs these two)
 #
 # The builds go to build/everywhere/<name>/ and are kept, so a second run only rebuilds
-# what changed. Needs clang, crossbuild-essential-arm64 with zlib1g-dev:arm64,
-# qemu-user-static, emscripten and node (./kt installs them); the page's npm modules it
-# installs itself (tools/web_modules.sh), as ./kt does.
+# what changed; KT_WASM_BUILD names another build of web/ to use for wasm (./kt test
+# gives the page's own, build/web-cmake, whose game it has compiled already). Needs clang,
+# crossbuild-essential-arm64 with zlib1g-dev:arm64, qemu-user-static, emscripten and node
+# (./kt installs them); the page's npm modules it installs itself (tools/web_modules.sh),
+# as ./kt does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -51,9 +53,9 @@ set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /usr/aarch64-linux-gnu)
 EOF
 }
 
-# The WebAssembly build of the headless replay (web/replay-node), run by node.
+# The WebAssembly build of the headless replay (web/tools/ReplayNode.cpp), run by node.
 wasm() {
-    local dir=$builds/wasm
+    local dir=${KT_WASM_BUILD:-$builds/wasm}
     "$root/tools/web_modules.sh"
     export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
     [ -f "$dir/CMakeCache.txt" ] ||
@@ -75,7 +77,7 @@ build() { # NAME: builds it, and sets `run` to the command that runs its program
         native "$1" aarch64-linux-gnu-g++ -O2 -DCMAKE_TOOLCHAIN_FILE="$builds/arm64.cmake" &&
             run=(qemu-aarch64-static -L /usr/aarch64-linux-gnu "$builds/$1/app/kiv-tesmarok")
         ;;
-    wasm) wasm && run=(env NODE_PATH="$root/web/node_modules" node --no-experimental-fetch "$builds/wasm/replay-node.js") ;;
+    wasm) wasm && run=(env NODE_PATH="$root/web/node_modules" node --no-experimental-fetch "${KT_WASM_BUILD:-$builds/wasm}/replay-node.js") ;;
     *) echo "replay_everywhere: no build named $1" >&2; return 1 ;;
     esac
 }

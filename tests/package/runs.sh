@@ -10,7 +10,7 @@ shift 2
 src=$(realpath "$(dirname "$0")/../..")
 mkdir -p "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-run() { (cd "$work" && env -i PATH=/usr/bin:/bin HOME="$work" ${KT_RUN_UNDER:-} "$program" "$@"); }
+run() { (cd "$work" && env -i PATH=/usr/bin:/bin HOME="$work" ${KT_RUN_UNDER:+"$KT_RUN_UNDER"} "$program" "$@"); }
 
 run --snapshot "$work/shots" || fail "the snapshot run's exit status $?"
 /usr/bin/python3 "$src/tests/tools/golden.py" compare "$src/tests/golden" "$work/shots" \

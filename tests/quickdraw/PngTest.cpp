@@ -47,9 +47,13 @@ std::string missingDecoders() {
     return missing;
 }
 
+// Skipped without them; under CI (the variable CI set), which installs both, failed.
 #define SKIP_WITHOUT_DECODERS()                                                                    \
-    if (const std::string missing = missingDecoders(); !missing.empty())                           \
-    GTEST_SKIP() << "needs" << missing
+    if (const std::string missing = missingDecoders(); missing.empty()) {                          \
+    } else if (std::getenv("CI") != nullptr)                                                       \
+        FAIL() << "needs" << missing << " (under CI nothing may be missing)";                      \
+    else                                                                                           \
+        GTEST_SKIP() << "needs" << missing
 
 bool pngcheckAccepts(const fs::path& png) {
     return std::system(("pngcheck -q '" + png.string() + "' >/dev/null").c_str()) == 0;

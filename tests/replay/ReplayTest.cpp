@@ -52,6 +52,24 @@ std::vector<Record> allKinds() {
     };
 }
 
+// Every kind of record: allKinds()'s calls and marks with the marks of format 2 among
+// them (pointers, which always move it; checks, the largest too; a screenshot at a known
+// scale), ending with `end`: the game's quit or the host's end.
+std::vector<Record> everyKind(Kind end) {
+    std::vector<Record> records = allKinds();
+    records.pop_back(); // its quit
+    const std::vector<Record> pointers = {Record::pointerAt(Point(300, 40)),
+                                          Record::pointerAt(Point(-5, 900)),
+                                          Record::pointerAt(Point(511, 341))};
+    const std::vector<Record> marks = {Record::numbered(Kind::check, 0),
+                                       Record::numbered(Kind::check, 0xFFFFFFFF),
+                                       Record::numbered(Kind::screenshot, 2)};
+    records.insert(records.begin() + 9, pointers.begin(), pointers.end()); // among the mice
+    records.insert(records.end() - 1, marks.begin(), marks.end());         // before the last tick
+    records.push_back(Record::of(end));
+    return records;
+}
+
 // The records as a file whose blocks break after every `perBlock` records.
 std::vector<uint8_t> fileOf(const std::vector<Record>& records, size_t perBlock) {
     Replay::Encoder encoder;
@@ -85,17 +103,21 @@ std::string errorOf(const std::vector<uint8_t>& bytes) {
 } // namespace
 
 TEST(ReplayFormat, EveryKindOfRecordReadsBackAcrossAnyBlockBoundary) {
-    const std::vector<Record> records = allKinds();
-    for (size_t perBlock : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, records.size()}) {
-        SCOPED_TRACE("records per block " + std::to_string(perBlock));
-        auto read = Replay::read(fileOf(records, perBlock));
-        ASSERT_TRUE(std::holds_alternative<Replay::File>(read)) << std::get<std::string>(read);
-        const RecordWalk walk(std::move(std::get<Replay::File>(read)));
-        EXPECT_EQ(walk.records, records);
-        EXPECT_EQ(walk.damage, "");
-        EXPECT_TRUE(walk.complete);
-        EXPECT_EQ(walk.tick, 401);
-        EXPECT_EQ(walk.file.facts.program, Replay::programVersion);
+    for (Kind end : {Kind::quit, Kind::hostEnd}) {
+        const std::vector<Record> records = everyKind(end);
+        for (size_t perBlock : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, records.size()}) {
+            SCOPED_TRACE(std::string("ending with ") + Replay::callName(end) +
+                         ", records per block " + std::to_string(perBlock));
+            auto read = Replay::read(fileOf(records, perBlock));
+            ASSERT_TRUE(std::holds_alternative<Replay::File>(read)) << std::get<std::string>(read);
+            const RecordWalk walk(std::move(std::get<Replay::File>(read)));
+            EXPECT_EQ(walk.records, records);
+            EXPECT_EQ(walk.damage, "");
+            EXPECT_TRUE(walk.complete);
+            EXPECT_EQ(walk.count(Kind::screenshot), 2);
+            EXPECT_EQ(walk.tick, 401);
+            EXPECT_EQ(walk.file.facts.program, Replay::programVersion);
+        }
     }
 }
 

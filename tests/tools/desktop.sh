@@ -40,7 +40,8 @@ x_start() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$1/display" >"$log" 2>&1 &
     xvfb_pid=$!
     await 60 test -s "$1/display" || { desktop_error="Xvfb did not start (see $log)"; return 1; }
-    export DISPLAY=":$(head -1 "$1/display")"
+    DISPLAY=":$(head -1 "$1/display")"
+    export DISPLAY
 }
 
 # wm_start LOG: openbox on the display, once it has finished starting. It answers wmctrl
@@ -64,6 +65,7 @@ wm_start() {
 # home_in DIR: a fresh user, whose data directory (`data`) SDL builds from these.
 home_in() {
     export HOME="$1" XDG_DATA_HOME="$1/.local/share"
+    # shellcheck disable=SC2034 # for the scripts that source this one
     data="$XDG_DATA_HOME/Kiv Tesmarok"
     unset KT_CAPTURE KT_AUTOCLICK KT_AUDIOLOG KT_TAP KT_LATENCYLOG
 }
@@ -140,10 +142,10 @@ type_key() { xdotool key --clearmodifiers "$1"; }
 # (h, v) until it goes; a click that reaches a loaded program before its game listens is
 # lost, so it is made again (at most six times, ten seconds each).
 click_away() {
-    local h=$1 v=$2 tries
+    local h=$1 v=$2
     shift 2
     await 60 "$@" || return 1
-    for tries in 1 2 3 4 5 6; do
+    for _ in 1 2 3 4 5 6; do
         click_at "$h" "$v"
         await 10 not "$@" && return 0
     done

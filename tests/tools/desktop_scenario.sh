@@ -32,6 +32,7 @@ trap 'desktop_stop; rm -rf "$work"' EXIT
 trap 'exit 1' TERM INT # so that the line above runs when the test is stopped
 
 failures=0
+captures="" # the directory of KT_CAPTURE's pictures, where a scenario asks for them
 fail() { echo "$scenario: $*" >&2; failures=$((failures + 1)); }
 fatal() { echo "$scenario: $*" >&2; exit 1; }
 note() { echo "$scenario: $*"; }
@@ -69,6 +70,7 @@ end() {
 # start NAME [VAR=value ...]: starts the program in the environment with the variables
 # added, and waits for its window; its output goes to NAME.out and NAME.err.
 start() {
+    # shellcheck disable=SC2034 # for the scenarios
     out="$keep/$1.out" err="$keep/$1.err"
     program_start "$keep/$1" "${@:2}" || fatal "$1: $desktop_error"
 }

@@ -59,7 +59,7 @@ const ktWorldScores = (() => {
         body: recording,
       });
       box.textContent = told(r.status, await r.json().catch(() => null));
-    } catch (error) {
+    } catch {
       box.textContent = "The world table cannot be reached; try again in a moment.";
     }
   }

@@ -209,7 +209,7 @@ export async function playForTenThousand(page, wave, seconds) {
   let on = false;
   let fired = 0;
   for (;;) {
-    const seen = await page.evaluate(([w, c]) => ktPlayer.look(performance.now() / (1000 / 60), w, c),
+    const seen = await page.evaluate(([w, c]) => window.ktPlayer.look(performance.now() / (1000 / 60), w, c),
                                      [wave, cursor]);
     if (seen.scoreRight > fiveDigits) return { wave, fired };
     if (Date.now() > deadline) throw new Error(`no 10,000 points by wave ${wave} after ${seconds} s`);

@@ -76,8 +76,8 @@ describe("the screens in the page", { concurrency: true }, () => {
     };
     const { page, errors } = await openGame(session, { before: [otherTab, [key, bert]] });
     await clickAt(page, ...noticePoint);
-    await page.waitForFunction((k) => unwatchedRead(k) !== null, key);
-    const stored = Buffer.from(await page.evaluate((k) => unwatchedRead(k), key), "base64");
+    await page.waitForFunction((k) => window.unwatchedRead(k) !== null, key);
+    const stored = Buffer.from(await page.evaluate((k) => window.unwatchedRead(k), key), "base64");
     assert.equal(stored.readInt32BE(0), 11975);
     assert.equal(stored.toString("latin1", 4, 9), "Bert\0");
     assert.deepEqual(errors, []);

@@ -177,11 +177,11 @@ describe("a game in the page", { concurrency: true }, () => {
 
     // The gamepad: the stick tilted left moves it back; the south button fires.
     await page.evaluate(() => window.dispatchEvent(new Event("gamepadconnected")));
-    await page.evaluate(() => { testPad.axes[0] = -1; });
+    await page.evaluate(() => { window.testPad.axes[0] = -1; });
     await page.waitForFunction((h) => ktTest.cursor()[0] < h - 150, h1);
-    await page.evaluate(() => { testPad.axes[0] = 0; });
+    await page.evaluate(() => { window.testPad.axes[0] = 0; });
     const afterKey = await ammo();
-    await page.evaluate(() => { testPad.buttons[0] = { pressed: true, value: 1 }; });
+    await page.evaluate(() => { window.testPad.buttons[0] = { pressed: true, value: 1 }; });
     await waitForScreen(page, "a shot fired by the pad", (bits) => whiteIn(bits, centreAmmo) < afterKey, 5);
     assert.deepEqual(errors, []);
   });

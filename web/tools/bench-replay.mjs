@@ -34,7 +34,7 @@ try {
       const f = object[name];
       object[name] = (...args) => {
         const start = performance.now();
-        try { return f(...args); } finally { ktHandOff.ms += performance.now() - start; ktHandOff.blocks += name === "append"; }
+        try { return f(...args); } finally { window.ktHandOff.ms += performance.now() - start; window.ktHandOff.blocks += name === "append"; }
       };
     }
   });
@@ -43,12 +43,12 @@ try {
   await clickAt(page, ...onePlayerButton);
   await waitForScreen(page, "the wave", (bits) => whiteIn(bits, centreAmmo) > 0, 20);
   const seconds = 30;
-  const before = await page.evaluate(() => ({ ...ktHandOff, at: performance.now() }));
+  const before = await page.evaluate(() => ({ ...window.ktHandOff, at: performance.now() }));
   for (let i = 0; i < seconds * 2; i++) {
     await clickAt(page, 40 + (i * 97) % 440, 90 + (i * 53) % 140);
     await sleep(500);
   }
-  const after = await page.evaluate(() => ({ ...ktHandOff, at: performance.now(),
+  const after = await page.evaluate(() => ({ ...window.ktHandOff, at: performance.now(),
     size: atob(localStorage.getItem(Module.ktRecording.runs().pop())).length }));
   const ticks = ((after.at - before.at) / 1000) * 60;
   const perTickUs = ((after.ms - before.ms) * 1000) / ticks;
