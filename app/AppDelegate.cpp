@@ -52,7 +52,7 @@ std::optional<std::filesystem::path> userDataDirectory() {
                      SDL_GetError());
         return std::nullopt;
     }
-    std::filesystem::path directory(path);
+    std::filesystem::path directory = pathFromUtf8(path);
     SDL_free(path);
     return directory;
 }
@@ -126,7 +126,7 @@ void AppDelegate::run() {
     if (options.replay) replayFile = ReplayRun::loadOrExit(*options.replay);
     // Refused before the window opens: a recording asked for must not be lost.
     if (options.record) {
-        recordInto = Recorder::openForRecord(*options.record, options.overwrite);
+        recordInto = Recorder::openForRecord(pathFromUtf8(*options.record), options.overwrite);
         if (recordInto < 0) std::exit(1);
     }
     skipUnreachableWayland();
@@ -194,7 +194,7 @@ std::shared_ptr<MacHost> AppDelegate::gameHost() {
         return watch->host();
     }
     DesktopRecording::Where where;
-    if (options.record) where.record = *options.record;
+    if (options.record) where.record = pathFromUtf8(*options.record);
     where.recordInto = recordInto;
     where.dataDirectory = dataDirectory;
     where.scoreServer = options.scoreServer.value_or(preferences.text(scoreServerKey).value_or(""));
@@ -410,9 +410,9 @@ void AppDelegate::writeScreenshot(const Screen::Bits& bits, int64_t scale) {
     const std::vector<uint8_t> png = pngBytes(bits, scale);
     std::string whyNot = "the picture could not be encoded";
     if (!png.empty() && writeFileAtomically(path, png, &whyNot)) {
-        std::printf("screenshot: %s\n", path.string().c_str());
+        std::printf("screenshot: %s\n", utf8Of(path).c_str());
     } else {
-        std::printf("screenshot: could not write %s\n", path.string().c_str());
+        std::printf("screenshot: could not write %s\n", utf8Of(path).c_str());
         reportFileFailure(path, "written", whyNot);
     }
     std::fflush(stdout);

@@ -43,7 +43,8 @@ $got"
 unit=$work/root/lib/systemd/system/kiv-tesmarok-server.service
 program=$(sed -n 's/^ExecStart=\([^ ]*\).*/\1/p' "$unit")
 [ -x "$work/root$program" ] || fail "the unit starts $program, which the package lacks"
-grep -q "^ExecStart=.* --web ${web#.}\$" "$unit" || fail "the unit serves another page: $(grep ExecStart "$unit")"
+# The page is the server's default (debian12.sh asks the started server for it).
+! grep -q "^ExecStart=.* --web" "$unit" || fail "the unit names a page: $(grep ExecStart "$unit")"
 grep -q '^User=kiv-tesmarok-server$' "$unit" || fail "the unit runs as another user"
 grep -q '^StateDirectory=kiv-tesmarok-server$' "$unit" || fail "the unit keeps its table elsewhere"
 man_warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
