@@ -43,7 +43,9 @@ $got"
 unit=$work/root/lib/systemd/system/kiv-tesmarok-server.service
 program=$(sed -n 's/^ExecStart=\([^ ]*\).*/\1/p' "$unit")
 [ -x "$work/root$program" ] || fail "the unit starts $program, which the package lacks"
-# The page is the server's default (debian12.sh asks the started server for it).
+# The page is the server's default, where the package puts it (debian12.sh asks the
+# started server for it).
+grep -qaF "${web#.}" "$work/root$program" || fail "the server's default page is elsewhere than ${web#.}"
 ! grep -q "^ExecStart=.* --web" "$unit" || fail "the unit names a page: $(grep ExecStart "$unit")"
 grep -q '^User=kiv-tesmarok-server$' "$unit" || fail "the unit runs as another user"
 grep -q '^StateDirectory=kiv-tesmarok-server$' "$unit" || fail "the unit keeps its table elsewhere"
