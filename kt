@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# kt — one command for everything: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test [STAGE...] | bench [--publish] | soak HOURS | package [--arch arm64] | format
+# kt — one command for everything: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test [STAGE...] | bench [--publish] | soak HOURS | package [--arch arm64|win64] | format
 # Installs what a fresh Debian or Ubuntu machine lacks (apt-get, as root or through sudo),
 # then configures and builds with the CMake presets. Does nothing slow when all is in place.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 # The lists, also in the README's "Dependencies": keep the two the same. cpp-httplib is
-# the desktop's score client's, and the score server's.
+# the desktop's score client's, and the score server tests' client; libmicrohttpd is the
+# score server's HTTP side.
 BUILD_PACKAGES=(cmake g++ make pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
                 libsdl2-dev libsndfile1-dev libcpp-httplib-dev)
 # The score server (server/); its tests start a PostgreSQL of their own.
-SERVER_PACKAGES=(libsqlite3-dev libpqxx-dev libssl-dev)
-SERVER_TEST_PACKAGES=(postgresql)
+SERVER_PACKAGES=(libmicrohttpd-dev libsqlite3-dev libpqxx-dev libssl-dev)
+SERVER_TEST_PACKAGES=(postgresql sqlite3)
 TEST_PACKAGES=(clang-format shellcheck pngcheck python3 python3-pil python3-numpy sox xvfb xauth
                xdotool x11-utils wmctrl openbox)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
@@ -24,6 +25,13 @@ PACKAGE_TEST_PACKAGES=(desktop-file-utils appstream lintian man-db)
 # The arm64 package (./kt package --arch arm64) and its check under qemu.
 ARM64_PACKAGES=(crossbuild-essential-arm64 zlib1g-dev:arm64 libsdl2-dev:arm64
                 libcpp-httplib-dev:arm64 qemu-user-static)
+# The Windows zip and installer (./kt package --arch win64): mingw-w64 and its zlib, what
+# Debian's SDL2 source needs to build for it, NSIS, python3 (the icon and the zip) and
+# Wine, which runs the build's tools and the tests; libsdl2-dev and libcpp-httplib-dev name
+# the versions whose sources are built.
+WIN64_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libsdl2-dev
+                libcpp-httplib-dev dpkg-dev nsis python3 wine wine64)
+WIN64_TEST_PACKAGES=(xvfb xauth xdotool openbox python3-pil python3-numpy)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -132,6 +140,19 @@ package() { # preset
     sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' <<<"$log"
 }
 
+# The Windows zip and installer, cross-built (SDL2 and cpp-httplib from Debian's sources
+# once per build tree, build/package-win64); prints their paths.
+package_win64() {
+    need_packages "${WIN64_PACKAGES[@]}"
+    export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+    KT_JOBS=$(jobs) packaging/windows/sdl2.sh build/package-win64/sdl2
+    packaging/windows/httplib.sh build/package-win64/httplib
+    build package-win64 >/dev/null
+    local name
+    name=build/package-win64/kiv-tesmarok-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package-win64/CMakeCache.txt)-win64
+    echo "$name.zip" "$name-setup.exe"
+}
+
 build() { # preset
     [ -f "build/$1/CMakeCache.txt" ] || cmake --preset "$1" >/dev/null
     cmake --build --preset "$1" -j "$(jobs)"
@@ -143,7 +164,7 @@ build() { # preset
 # another; no stage runs them all, side by side in two lanes (test_all), as CI does. A new
 # stage (a Windows cross build, say) is a need_ and a stage_ function, its name in
 # TEST_STAGES, and a place in the lane of test_all that has the time for it.
-TEST_STAGES=(dev asan tsan package web fuzz replays)
+TEST_STAGES=(dev asan tsan package windows web fuzz replays)
 
 known_stage() { [[ " ${TEST_STAGES[*]} " == *" $1 "* ]]; }
 test_usage() { echo "usage: ./kt test [STAGE...], a stage being one of: ${TEST_STAGES[*]}" >&2; }
@@ -185,6 +206,14 @@ stage_package() {
     tests/package/arm64.sh "$arm64"
 }
 # The page in Chromium.
+# The Windows zip and installer under Wine; the Linux program of the dev stage replays
+# what the Windows one recorded.
+need_windows() { need_dev; need_packages "${WIN64_PACKAGES[@]}" "${WIN64_TEST_PACKAGES[@]}"; }
+stage_windows() {
+    package_win64 >/dev/null
+    build dev >/dev/null
+    KT_JOBS=$(jobs) tests/windows/all.sh build/package-win64 build/dev/app/kiv-tesmarok
+}
 need_web() {
     need_packages "${BUILD_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}" python3 python3-pil
     web_tools
@@ -243,7 +272,7 @@ test_all() {
     mkdir -p build/test-logs
     lane asan tsan fuzz &
     a=$!
-    lane dev package web replays &
+    lane dev windows package web replays &
     b=$!
     wait $a || status=1
     wait $b || status=1
@@ -313,10 +342,13 @@ package)
     case "${2:-}" in
     "") package package ;;
     --arch)
-        [ "${3:-}" = arm64 ] || { echo "kt: package --arch: only arm64 can be cross-built" >&2; exit 2; }
-        package package-arm64
+        case "${3:-}" in
+        arm64) package package-arm64 ;;
+        win64) package_win64 ;;
+        *) echo "kt: package --arch: arm64 or win64 can be cross-built" >&2; exit 2 ;;
+        esac
         ;;
-    *) echo "usage: ./kt package [--arch arm64]" >&2; exit 2 ;;
+    *) echo "usage: ./kt package [--arch arm64|win64]" >&2; exit 2 ;;
     esac
     ;;
 format)
@@ -324,7 +356,7 @@ format)
     git ls-files '*.cpp' '*.h' | xargs clang-format -i
     ;;
 *)
-    echo "usage: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test [STAGE...] | bench [--publish] | soak HOURS [SEED] | package [--arch arm64] | format" >&2
+    echo "usage: ./kt play | serve [OPTION]... | web [--serve [PORT]] | test [STAGE...] | bench [--publish] | soak HOURS [SEED] | package [--arch arm64|win64] | format" >&2
     exit 2
     ;;
 esac

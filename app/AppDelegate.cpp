@@ -52,7 +52,7 @@ std::optional<std::filesystem::path> userDataDirectory() {
                      SDL_GetError());
         return std::nullopt;
     }
-    std::filesystem::path directory(path);
+    std::filesystem::path directory = pathFromUtf8(path);
     SDL_free(path);
     return directory;
 }
@@ -106,7 +106,7 @@ void AppDelegate::run() {
     if (options.replay) replayFile = ReplayRun::loadOrExit(*options.replay);
     // Refused before the window opens: a recording asked for must not be lost.
     if (options.record) {
-        recordInto = Recorder::openForRecord(*options.record, options.overwrite);
+        recordInto = Recorder::openForRecord(pathFromUtf8(*options.record), options.overwrite);
         if (recordInto < 0) std::exit(1);
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -173,7 +173,7 @@ std::shared_ptr<MacHost> AppDelegate::gameHost() {
         return watch->host();
     }
     DesktopRecording::Where where;
-    if (options.record) where.record = *options.record;
+    if (options.record) where.record = pathFromUtf8(*options.record);
     where.recordInto = recordInto;
     where.dataDirectory = dataDirectory;
     where.scoreServer = options.scoreServer.value_or(preferences.text(scoreServerKey).value_or(""));
@@ -182,9 +182,14 @@ std::shared_ptr<MacHost> AppDelegate::gameHost() {
     return recording->host();
 }
 
+// The game never returns; a jump back in a watched replay unwinds it, and the thread ends.
 int AppDelegate::runGame(void* delegate) {
     auto* self = static_cast<AppDelegate*>(delegate);
-    self->gameMain(*self->toolbox);
+    try {
+        self->gameMain(*self->toolbox);
+    } catch (const ReplayWatch::JumpedBack&) {
+        self->watch->unwound();
+    }
     return 0;
 }
 
@@ -221,6 +226,7 @@ void AppDelegate::loop() {
         testAids->run(Clock::now(), *view);
         noteStoppedRecording();
         if (recording) recording->tick();
+        if (watch && watch->takeUnwound()) replayAgain();
     }
 }
 
@@ -266,23 +272,18 @@ void AppDelegate::dispatch(const SDL_Event& event) {
 }
 
 void AppDelegate::watchControl(ReplayWatch::Control control) {
-    if (const std::optional<double> back = watch->control(control)) replayFrom(*back);
+    watch->control(control);
     SDL_SetWindowTitle(window, watch->title(title).c_str());
 }
 
-// The replay from power-on again, at full speed up to `seconds`: the program starts
-// afresh on the same recording, as with --from.
-void AppDelegate::replayFrom(double seconds) {
-    char from[32];
-    std::snprintf(from, sizeof from, "%.3f", seconds);
-    const std::string file = *options.replay;
-    sound.reset();
-    preferences.flush();
-    SDL_Quit();
-    std::fflush(nullptr);
-    const std::string whyNot = restartProgram({"kiv-tesmarok", "--replay", file, "--from", from});
-    std::fprintf(stderr, "kiv-tesmarok: cannot start the replay again: %s\n", whyNot.c_str());
-    std::_Exit(1);
+// The window, the view, the sound device and the viewer's pace stay; the game and its
+// toolbox start from power-on, as in a new process, and run at full speed to the jump's
+// end.
+void AppDelegate::replayAgain() {
+    replayedBefore.push_back(std::move(toolbox));
+    toolbox = std::make_unique<Toolbox>(watch->rewind(), screen);
+    sound->play(toolbox->sound());
+    startGame();
 }
 
 // A minimised window: the player is not there, so the game and its sound stop where
@@ -386,9 +387,9 @@ void AppDelegate::writeScreenshot(const Screen::Bits& bits, int64_t scale) {
     const std::vector<uint8_t> png = pngBytes(bits, scale);
     std::string whyNot = "the picture could not be encoded";
     if (!png.empty() && writeFileAtomically(path, png, &whyNot)) {
-        std::printf("screenshot: %s\n", path.string().c_str());
+        std::printf("screenshot: %s\n", utf8Of(path).c_str());
     } else {
-        std::printf("screenshot: could not write %s\n", path.string().c_str());
+        std::printf("screenshot: could not write %s\n", utf8Of(path).c_str());
         reportFileFailure(path, "written", whyNot);
     }
     std::fflush(stdout);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/AimInput.h"
 #include "app/AppHost.h"
@@ -88,9 +89,10 @@ private:
     void toggleFullscreen();
     void about();
     void noteStoppedRecording();
-    // A viewer's key while a replay is watched; a jump back starts it again.
+    // A viewer's key while a replay is watched.
     void watchControl(ReplayWatch::Control control);
-    [[noreturn]] void replayFrom(double seconds);
+    // After a jump back: the replay from power-on on a new toolbox and game thread.
+    void replayAgain();
     void saveScreenshot();
     void writeScreenshot(const Screen::Bits& bits, int64_t scale);
 
@@ -99,6 +101,9 @@ private:
     std::shared_ptr<AppHost> host;
     Screen screen;
     std::unique_ptr<Toolbox> toolbox;
+    // The toolboxes of the replays a jump back ended: kept, as everything here is, since
+    // the latency probe may still look at their sound.
+    std::vector<std::unique_ptr<Toolbox>> replayedBefore;
     GameMain gameMain;
     const ReplayOptions options;
     std::optional<Replay::File> replayFile;      // --replay, read before the window opens

@@ -1,10 +1,12 @@
 // Platform.cpp — the part of the platform layer that every system shares: the clock, the
 // meaning of an error, the one line of a failure, the temporary files' names and their
-// cleaning, and the tests' injected faults. The system calls are in PlatformPosix.cpp.
+// cleaning, the directory lock's hold and the tests' injected faults. The system calls
+// are in PlatformPosix.cpp and PlatformWindows.cpp.
 #include "app/Platform.h"
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -52,7 +54,7 @@ ReadFailure readFailureOf(std::error_code error) {
 
 void reportFileFailure(const std::filesystem::path& path, const char* action,
                        const std::string& reason) {
-    std::fprintf(stderr, "kiv-tesmarok: %s: cannot be %s: %s\n", path.string().c_str(), action,
+    std::fprintf(stderr, "kiv-tesmarok: %s: cannot be %s: %s\n", utf8Of(path).c_str(), action,
                  reason.c_str());
 }
 
@@ -68,7 +70,7 @@ std::filesystem::path temporaryFor(const std::filesystem::path& path) {
 void removeStaleTemporaries(const std::filesystem::path& directory) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-        const std::optional<int64_t> writer = writerOf(entry.path().filename().string());
+        const std::optional<int64_t> writer = writerOf(utf8Of(entry.path().filename()));
         std::error_code ignored;
         if (!writer || *writer == currentProcess() || processRuns(*writer) ||
             !entry.is_regular_file(ignored) || entry.is_symlink(ignored))
@@ -95,4 +97,20 @@ std::optional<std::errc> injectedFailure(SystemCall call) {
     const std::optional<InjectedFault>& fault = faults().fault;
     if (!fault || fault->call != call || fault->nth != made) return std::nullopt;
     return fault->error;
+}
+
+DirectoryLock::DirectoryLock(std::filesystem::path lockFile) : file(std::move(lockFile)) {}
+
+DirectoryLock::Hold::Hold(DirectoryLock& lock_) : lock(lock_), threads(lock_.threads) {
+    locked = lock.lockFile();
+}
+
+DirectoryLock::Hold::~Hold() {
+    if (locked) lock.unlockFile();
+}
+
+void DirectoryLock::warn(const std::string& reason) {
+    if (!std::exchange(warned, true))
+        std::fprintf(stderr, "kiv-tesmarok: %s: cannot be locked: %s; writing without it\n",
+                     utf8Of(file).c_str(), reason.c_str());
 }

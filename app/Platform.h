@@ -1,10 +1,10 @@
 // Platform.h — what the desktop host needs of the system besides SDL2: a monotonic clock,
 // one bounded read for every file from outside, putting a file's bytes safely on
 // storage, making a file that must be new, one writer at a time on a directory, the lock
-// a run holds on its own recording, and starting the program afresh. The header names
-// no system: Platform.cpp holds what every system shares, and one file per system
-// (PlatformPosix.cpp) makes the calls. Nothing here throws, and every failure comes back
-// with the system's reason, for the caller's one line on standard error
+// a run holds on its own recording, starting the program afresh and the console. The
+// header names no system: Platform.cpp holds what every system shares, and one file per
+// system (PlatformPosix.cpp, PlatformWindows.cpp) makes the calls. Nothing here throws, and every
+// failure comes back with the system's reason, for the caller's one line on standard error
 // (reportFileFailure).
 #pragma once
 
@@ -17,8 +17,20 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
+
+// Paths and the UTF-8 text the program reads and prints (its command line, SDL's names,
+// its lines). A path's own narrow text is not UTF-8 everywhere (on Windows it is the
+// system's code page), so paths never go through it.
+inline std::filesystem::path pathFromUtf8(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+inline std::string utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 // Seconds since a fixed point (on Linux the system's uptime); never jumps with the
 // wall clock.
@@ -94,9 +106,10 @@ bool heldByAnother(const std::filesystem::path& path);
 // The calendar time `t` in the local time zone.
 std::tm localTime(std::time_t t);
 
-// The program started again in this process with `arguments` (the first is its name);
-// returns only when that failed, with the reason.
-std::string restartProgram(const std::vector<std::string>& arguments);
+// Standard output and error of a program started from a console: on Windows, where the
+// program is a windowed one that opens no console of its own, they go to the console it
+// was started from, when they are not redirected; elsewhere there is nothing to do.
+void useStartingConsole();
 
 // The one line on standard error for a file operation that failed:
 // "kiv-tesmarok: PATH: cannot be ACTION: REASON".

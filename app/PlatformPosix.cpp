@@ -217,14 +217,7 @@ std::tm localTime(std::time_t t) {
     return local;
 }
 
-std::string restartProgram(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv("/proc/self/exe", argv.data());
-    return reasonOf(lastError());
-}
+void useStartingConsole() {}
 
 int64_t currentProcess() { return ::getpid(); }
 
@@ -233,8 +226,6 @@ bool processRuns(int64_t process) {
     if (process <= 0 || process != static_cast<pid_t>(process)) return false;
     return ::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
 }
-
-DirectoryLock::DirectoryLock(std::filesystem::path lockFile) : file(std::move(lockFile)) {}
 
 DirectoryLock::~DirectoryLock() {
     if (descriptor >= 0) ::close(descriptor);
@@ -251,18 +242,4 @@ bool DirectoryLock::lockFile() {
     return false;
 }
 
-void DirectoryLock::warn(const std::string& reason) {
-    if (!std::exchange(warned, true))
-        std::fprintf(stderr, "kiv-tesmarok: %s: cannot be locked: %s; writing without it\n",
-                     file.c_str(), reason.c_str());
-}
-
 void DirectoryLock::unlockFile() { ::flock(descriptor, LOCK_UN); }
-
-DirectoryLock::Hold::Hold(DirectoryLock& lock_) : lock(lock_), threads(lock_.threads) {
-    locked = lock.lockFile();
-}
-
-DirectoryLock::Hold::~Hold() {
-    if (locked) lock.unlockFile();
-}

@@ -60,7 +60,7 @@ void Recorder::put(const std::vector<uint8_t>& bytes) {
 void Recorder::refused(std::error_code error) {
     if (stopped_.exchange(true)) return;
     std::fprintf(stderr, "kiv-tesmarok: %s: cannot be written (%s); the recording stops here\n",
-                 file_.string().c_str(), error.message().c_str());
+                 utf8Of(file_).c_str(), error.message().c_str());
 }
 
 void Recorder::close() {

@@ -52,8 +52,8 @@ std::vector<ReplayRotation::Run> ReplayRotation::runs() const {
     std::set<std::string> present;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error))
-        if (isRunName(entry.path().filename().string()))
-            present.insert(entry.path().filename().string());
+        if (isRunName(utf8Of(entry.path().filename())))
+            present.insert(utf8Of(entry.path().filename()));
     std::vector<Run> indexed;
     const FileRead index = readWholeFile(directory / indexName);
     if (index.failure == ReadFailure::unreadable)
@@ -114,7 +114,7 @@ ReplayRotation::Made ReplayRotation::begin(std::chrono::system_clock::time_point
     }
     made.descriptor = file.descriptor;
     holdWhileOpen(made.descriptor);
-    all.push_back(Run{made.path.filename().string(), false});
+    all.push_back(Run{utf8Of(made.path.filename()), false});
     keep(std::move(all));
     return made;
 }
@@ -123,6 +123,6 @@ void ReplayRotation::counts(const std::filesystem::path& file) {
     const DirectoryLock::Hold hold(lock);
     std::vector<Run> all = runs();
     for (Run& run : all)
-        if (run.name == file.filename().string()) run.counts = true;
+        if (run.name == utf8Of(file.filename())) run.counts = true;
     keep(std::move(all));
 }

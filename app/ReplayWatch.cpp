@@ -1,19 +1,33 @@
 // ReplayWatch.cpp — the hooks of a watched replay and its pace.
 #include "app/ReplayWatch.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "replay/ClosingLine.h"
 
-ReplayWatch::ReplayWatch(Replay::File file, const Screen& screen, AppHost& app, double from)
-    : app_(app), pace_(from) {
+ReplayWatch::ReplayWatch(Replay::File file, Screen& screen, AppHost& app, double from)
+    : file_(std::move(file)), screen_(screen), app_(app), pace_(from), host_(makeHost()) {}
+
+std::shared_ptr<ReplayHost> ReplayWatch::makeHost() {
     ReplayHost::Hooks hooks;
     hooks.onClock = [this](double seconds) { pace(seconds); };
     hooks.onMouse = [this](const MouseState& state) { app_.mouseMoved(state.where); };
     hooks.onCursor = [this](CursorKind kind, const Rect& pin) { app_.setCursor(kind, pin); };
     hooks.onBeep = [this] { app_.beep(); };
     hooks.onEnd = [this](const ReplayHost::Ending& ending) { end(ending); };
-    host_ = std::make_shared<ReplayHost>(std::move(file), screen, std::move(hooks));
+    return std::make_shared<ReplayHost>(file_, screen_, std::move(hooks));
+}
+
+// The screen's checks in the recording hold only for a game that starts on the screen
+// of a new process, all zero.
+std::shared_ptr<ReplayHost> ReplayWatch::rewind() {
+    screen_.draw([](Screen::Bits& bits) { bits.fill(0); });
+    app_.setCursor(CursorKind::arrow, wholeScreenPin);
+    pace_.startAgain(backTo_);
+    host_ = makeHost();
+    jumpingBack_.store(false);
+    return host_;
 }
 
 // The closing line, once: at the recording's end (game thread) or when the viewer stops
@@ -21,6 +35,7 @@ ReplayWatch::ReplayWatch(Replay::File file, const Screen& screen, AppHost& app, 
 void ReplayWatch::end(const ReplayHost::Ending& ending) {
     if (ended_.exchange(true)) return;
     const Replay::Result result = Replay::resultOf(*host_, ending, std::nullopt);
+    if (auto note = result.damageNote()) std::fprintf(stderr, "kiv-tesmarok: %s\n", note->c_str());
     std::printf("%s\n", result.line().c_str());
     std::fflush(stdout);
     exitStatus_.store(ending.exitStatus());
@@ -33,9 +48,14 @@ void ReplayWatch::stop() {
     end(stopped);
 }
 
-// Waits on the real clock until it has run as long since `from` as the recording has.
+// Waits on the real clock until it has run as long since `from` as the recording has;
+// after a jump back, the game goes no further.
 void ReplayWatch::pace(double seconds) {
-    while (!pace_.due(seconds, app_.now())) app_.idle();
+    for (;;) {
+        if (jumpingBack_.load()) throw JumpedBack{};
+        if (pace_.due(seconds, app_.now())) return;
+        app_.idle();
+    }
 }
 
 bool ReplayWatch::isPlayerInput(const SDL_Event& event) {
@@ -84,7 +104,7 @@ std::optional<ReplayWatch::Control> ReplayWatch::controlFor(const SDL_Event& eve
     }
 }
 
-std::optional<double> ReplayWatch::control(Control control) {
+void ReplayWatch::control(Control control) {
     const double now = app_.now();
     switch (control) {
     case Control::pause:
@@ -103,9 +123,11 @@ std::optional<double> ReplayWatch::control(Control control) {
         pace_.forward();
         break;
     case Control::back:
-        return pace_.backTarget();
+        backTo_ = jumpingBack_.load() ? std::max(0.0, backTo_ - ReplayPace::jumpSeconds)
+                                      : pace_.backTarget();
+        jumpingBack_.store(true);
+        break;
     }
-    return std::nullopt;
 }
 
 std::string ReplayWatch::title(const char* program) const {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/Platform.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,7 +19,7 @@ std::string contents(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-fs::path markerOf(const fs::path& recording) { return fs::path(recording.string() + ".sent"); }
+fs::path markerOf(fs::path recording) { return recording += ".sent"; }
 
 // The value of "key" in the server's JSON: a number as written, a string unescaped
 // (the server writes \" \\ and \u00XX only); empty when the key is not there.
@@ -107,7 +109,7 @@ void ScoreClient::sendOne(const fs::path& recording) {
     const Told told = answer
                           ? tell(answer->status, answer->body)
                           : Told{"cannot reach " + url_ + "; the run goes again next time", false};
-    std::printf("kiv-tesmarok: %s: %s\n", recording.filename().c_str(), told.line.c_str());
+    std::printf("kiv-tesmarok: %s: %s\n", utf8Of(recording.filename()).c_str(), told.line.c_str());
     std::fflush(stdout);
     if (told.final) std::ofstream(markerOf(recording)) << (answer ? answer->body : "") << '\n';
 }

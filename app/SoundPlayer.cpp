@@ -38,7 +38,7 @@ float rootMeanSquare(const float* samples, size_t count) {
 
 SoundPlayer::SoundPlayer(FTSound& sound_, std::atomic<bool>& alertRequest_, const Options& options,
                          LatencyProbe* probe_)
-    : sound(sound_), alertRequest(alertRequest_), logging(options.log), probe(probe_) {
+    : sound(&sound_), alertRequest(alertRequest_), logging(options.log), probe(probe_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) open();
     if (device == 0) {
         std::fprintf(stderr, "audio engine: %s\n", SDL_GetError());
@@ -50,6 +50,14 @@ SoundPlayer::SoundPlayer(FTSound& sound_, std::atomic<bool>& alertRequest_, cons
 
 void SoundPlayer::pause(bool paused) {
     if (device != 0) SDL_PauseAudioDevice(device, paused ? 1 : 0);
+}
+
+// Locking the device waits for a running callback, and keeps the next one until it is
+// unlocked.
+void SoundPlayer::play(FTSound& next) {
+    if (device != 0) SDL_LockAudioDevice(device);
+    sound = &next;
+    if (device != 0) SDL_UnlockAudioDevice(device);
 }
 
 // Mono float at the device's own rate; SDL converts if the device wants another format.
@@ -79,8 +87,8 @@ void SoundPlayer::callback(void* self, uint8_t* stream, int length) {
 }
 
 void SoundPlayer::render(float* out, size_t count) {
-    if (probe != nullptr) probe->rendering(sound);
-    sound.render(out, count, static_cast<double>(rate));
+    if (probe != nullptr) probe->rendering(*sound);
+    sound->render(out, count, static_cast<double>(rate));
     if (alertRequest.exchange(false, std::memory_order_relaxed))
         alert.start(static_cast<double>(rate));
     alert.mixInto(out, count);

@@ -51,6 +51,8 @@ public:
     bool playing() const { return device != 0; }
     // Stops the output where it is (the window is minimised), or lets it go on.
     void pause(bool paused);
+    // Plays `sound` from the next buffer on (a replay started again has a new toolbox).
+    void play(FTSound& sound);
     int64_t sampleRate() const { return rate; }
 
 private:
@@ -58,7 +60,7 @@ private:
     static void callback(void* self, uint8_t* stream, int length);
     void render(float* out, size_t count);
 
-    FTSound& sound;
+    FTSound* sound; // the audio thread's, changed only with the device locked
     std::atomic<bool>& alertRequest;
     AlertTone alert;
     const bool logging;

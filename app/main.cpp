@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/Platform.h"
 #include "app/ProgramEntry.h"
 #include "game/Game.h"
 
@@ -23,5 +24,6 @@ namespace {
 } // namespace
 
 int main(int argc, char** argv) {
+    useStartingConsole();
     return programEntry(std::vector<std::string>(argv, argv + argc), startDesktop);
 }

@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "AllocationCount.h"
 #include "headless/ReplayRun.h"
 #include "replay/Replay.h"
+#include "support/AllocationCount.h"
 
 namespace {
 

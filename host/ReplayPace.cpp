@@ -70,7 +70,15 @@ void ReplayPace::forward() {
 
 double ReplayPace::backTarget() const {
     std::lock_guard<std::mutex> guard(lock_);
-    return std::max(0.0, shown_ - jumpSeconds);
+    return std::max(0.0, std::max(shown_, from_) - jumpSeconds);
+}
+
+void ReplayPace::startAgain(double from) {
+    std::lock_guard<std::mutex> guard(lock_);
+    from_ = from;
+    anchorReal_.reset();
+    anchorRecorded_ = 0;
+    shown_ = 0;
 }
 
 double ReplayPace::speed() const {

@@ -1,8 +1,9 @@
 // ReplayPace.h — the pace of a watched replay: which recorded second the viewer may see
 // at each moment of the real clock, with pause, a single tick's step, speeds of ½×, 1×,
-// 2× and 4×, and a jump forward (the part before it at full speed, as at the start
-// before `from`). The game thread asks whether a second is due; the viewer's commands
-// come from the window's thread.
+// 2× and 4×, and jumps forward and back (the part before the jump's end at full speed,
+// as at the start before `from`; back, the replay runs again from its start). The game
+// thread asks whether a second is due; the viewer's commands come from the window's
+// thread.
 //
 //   ReplayPace pace(from);
 //   while (!pace.due(recordedSeconds, clock())) idle();   // game thread, at every now()
@@ -30,8 +31,12 @@ public:
     void faster(double now);
     void slower(double now);
     void forward(); // ten seconds on, at full speed
-    // Where a jump back lands: ten seconds before the position, not before the start.
+    // Where a jump back lands: ten seconds before the position (or before the end of the
+    // jump or start it is running to), not before the start.
     double backTarget() const;
+    // The replay runs again from its first second (a jump back): at full speed up to
+    // `from`, then at the pace it had, its speed and pause kept.
+    void startAgain(double from);
 
     double speed() const;
     bool paused() const;

@@ -16,13 +16,16 @@ std::string date(int64_t unixSeconds) {
     return text;
 }
 
+// The recorded second its game begins in, where a watch link starts the recording.
+int64_t fromSecond(const Entry& e) { return e.claim.startTick / 60; }
+
 std::string entryJson(const Entry& e) {
     const Claim& c = e.claim;
     return "{\"rank\":" + std::to_string(e.rank) + ",\"name\":" + jsonString(c.name) +
            ",\"score\":" + std::to_string(c.score) + ",\"wave\":" + std::to_string(c.wave) +
            ",\"players\":" + std::to_string(c.players) + ",\"player\":" + std::to_string(c.player) +
            ",\"game\":" + std::to_string(c.game) + ",\"date\":\"" + date(e.acceptedAt) +
-           "\",\"replay\":\"" + e.replay + "\"}";
+           "\",\"replay\":\"" + e.replay + "\",\"from\":" + std::to_string(fromSecond(e)) + "}";
 }
 
 std::string list(const std::vector<Entry>& entries) {
@@ -94,7 +97,7 @@ std::string scores(const std::vector<Entry>& top, const std::optional<Entry>& yo
 }
 
 std::string refusal(const std::string& reason, const std::string& detail) {
-    return "{\"error\":" + jsonString(reason) + ",\"detail\":" + jsonString(detail) + "}";
+    return "{\"refusal\":" + jsonString(reason) + ",\"detail\":" + jsonString(detail) + "}";
 }
 
 std::string table(const std::vector<Entry>& top) {
@@ -104,7 +107,8 @@ std::string table(const std::vector<Entry>& top) {
         rows += "<tr><td>" + std::to_string(e.rank) + "</td><td>" + htmlEscaped(c.name) +
                 "</td><td>" + std::to_string(c.score) + "</td><td>" + std::to_string(c.wave) +
                 "</td><td>" + std::to_string(c.players) + "</td><td>" + date(e.acceptedAt) +
-                "</td><td><a href=\"/?replay=/api/replays/" + e.replay + "\">watch</a></td></tr>\n";
+                "</td><td><a href=\"/?replay=/api/replays/" + e.replay +
+                "&amp;from=" + std::to_string(fromSecond(e)) + "\">watch</a></td></tr>\n";
     }
     return R"(<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>KIV TESMAROK world high scores</title>
@@ -114,7 +118,11 @@ std::string table(const std::vector<Entry>& top) {
 <p>Every score here was replayed by this server from the game's recording, with the
 game's own rules: the recorded input, given to the same program, made exactly this score.
 That is what the proof covers. It cannot tell whether a person or a program moved the
-mouse. "watch" plays the recording of that game in the page.</p>
+mouse. Each game is here once, for the first recording that proved it: the server knows a
+game by what it is, the state of the game's random numbers at its start and everything the
+game received from its first tick to its last, so the same game sent again, by anyone,
+under another name, with another start time or cut into another file, adds nothing.
+"watch" plays the recording in the page from that game's start.</p>
 <table><thead><tr><th>#</th><th>Name</th><th>Score</th><th>Wave</th><th>Players</th><th>Date</th><th></th></tr></thead>
 <tbody>
 )" + rows + "</tbody></table>\n</body></html>\n";

@@ -17,7 +17,7 @@ std::string htmlEscaped(const std::string& text);
 std::string submitted(const std::string& sha, const std::vector<Entry>& entries);
 // {"top":[...],"you":{...}|null}
 std::string scores(const std::vector<Entry>& top, const std::optional<Entry>& you);
-// {"error":"REASON","detail":"..."}
+// {"refusal":"REASON","detail":"..."}
 std::string refusal(const std::string& reason, const std::string& detail);
 // The page at /scores.
 std::string table(const std::vector<Entry>& top);

@@ -1,76 +1,82 @@
-// ScoreServer.h — the HTTP side: the page, the table, and the door through which
-// recordings come to be verified and ranked.
+// ScoreServer.h — the score server's routes, its line of submissions and the verifiers
+// that work it off. No answer ever waits on a verification: a new recording is put in
+// line and answered at once (202) with the address to ask again.
 //
 //   ScoreServer server(options, store, verifier);
 //   int port = server.bind();   // options.port, or any free one for 0; -1 on failure
 //   std::thread t([&] { server.serve(); });  ...  server.stop(); t.join();
 //
-// POST /api/replays            a recording (at most 1 MiB) -> 201 the entries of its run,
-//                              200 if known, 413, 408, 422 {"error":reason}, 429 / 503 +
-//                              Retry-After
+// POST /api/replays[?name=N]   a recording (at most 1 MiB) -> 200 its entries when it is
+//                              known; 202 + Location: /api/submissions/<sha256> and
+//                              Retry-After when it is put in line; 503 + Retry-After when
+//                              the line (or the address's share) is full; 429 when the
+//                              address used its verifier seconds, or sent more than 30 a
+//                              minute; 400/411/413/422 refusals
+// GET  /api/submissions/<sha>  202 + Retry-After while in line or verifying; 201/200 its
+//                              entries once entered; 422 refused; 503 it waited too long;
+//                              404 unknown or forgotten
 // GET  /api/scores[?name=N]    the top 100 and the best entry under that name
 // GET  /scores                 the table as a page
 // GET  /api/replays/<sha256>   the recording
 // GET  /...                    the web page's files
 #pragma once
 
-#include <future>
-#include <map>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "server/Admission.h"
+#include "server/HttpServer.h"
+#include "server/RateLimit.h"
 #include "server/Store.h"
 #include "server/Verifier.h"
-
-namespace httplib {
-class Server;
-class Request;
-} // namespace httplib
 
 class ScoreServer {
 public:
     struct Options {
         std::string host = "127.0.0.1";
         int port = 8000;
-        std::string webDirectory; // empty: no page
-        int64_t workers = 2;      // verifications at once
-        int64_t waiting = 16;     // more in line before 503
-        double perMinute = 20;    // submissions per address
-        double bodySeconds = 10;  // for the whole body to arrive
-        size_t maxBytes = 1 << 20;
-        bool forwarded = false; // the address is the last of X-Forwarded-For (behind a proxy)
-        int threads = 32;
-    };
-    struct Answer {
-        int status = 200;
-        std::string body;
-        int64_t retryAfter = 0; // seconds, for 429 and 503
+        std::string webDirectory;   // empty: no page
+        int64_t workers = 2;        // verifications at once in this process (0: none here)
+        QueueBounds line;           // what may wait, in all and from one address
+        double waitSeconds = 120;   // the longest a submission waits in line
+        double forgetSeconds = 600; // a finished submission's answer is kept this long
+        double postsPerMinute = 30; // submissions one address may send, whatever they are
+        bool forwarded = false;     // the address is the last of X-Forwarded-For (behind a proxy)
+        HttpServer::Limits http;
     };
 
     ScoreServer(Options options, Store& store, const Verifier& verifier);
     ~ScoreServer();
 
     int bind();
-    void serve();
+    void serve(); // the HTTP side and the verifiers, until stop()
     void stop();
 
-    // What POST /api/replays answers for these bytes and this submitted name.
-    Answer submit(const std::vector<uint8_t>& bytes, const std::string& name);
-
 private:
-    void routes();
-    std::optional<Verdict> verifyOnce(const std::string& sha, const std::vector<uint8_t>& bytes);
-    std::string addressOf(const httplib::Request& request) const;
+    HttpResponse handle(const HttpRequest& request);
+    HttpResponse submit(const HttpRequest& request);
+    HttpResponse poll(const std::string& sha);
+    HttpResponse scores(const HttpRequest& request);
+    HttpResponse table();
+    HttpResponse recording(const std::string& sha);
+    HttpResponse file(const std::string& path) const;
+    std::string addressOf(const HttpRequest& request) const;
+
+    void verifyLoop();
+    void verifyOne(const Submission& job);
 
     Options options_;
     Store& store_;
     const Verifier& verifier_;
-    Admission admission_;
-    RateLimit rate_;
-    std::mutex flightsLock_; // guards flights_
-    std::map<std::string, std::shared_future<std::optional<Verdict>>> flights_;
-    std::unique_ptr<httplib::Server> http_;
+    RateLimit posts_;
+    HttpServer http_;
+
+    std::mutex lock_; // guards stopping_
+    std::condition_variable work_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
 };

@@ -1,6 +1,7 @@
 // Verdict.cpp — the child's report, written and read back.
 #include "server/Verdict.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -31,6 +32,12 @@ bool unhex(const std::string& text, std::string& out) {
     return true;
 }
 
+// A reason of several words ("too long") as one word of the lines, and back.
+std::string oneWord(std::string text, char from, char to) {
+    std::replace(text.begin(), text.end(), from, to);
+    return text;
+}
+
 // "-" when the game asked for no name, "=" for an empty one, else the name in hex.
 std::string nameField(const std::optional<std::string>& name) {
     if (!name) return "-";
@@ -41,16 +48,17 @@ std::string nameField(const std::optional<std::string>& name) {
 
 std::string Verdict::lines() const {
     std::ostringstream out;
-    if (!run.empty()) out << "run " << run << '\n';
-    for (const auto& g : games) {
-        out << "game " << g.startTick << ' ' << g.endTick << '\n';
+    for (size_t i = 0; i < games.size(); ++i) {
+        const auto& g = games[i];
+        out << "game " << g.startTick << ' ' << g.endTick << ' '
+            << (i < keys.size() ? keys[i] : "-") << '\n';
         for (const auto& p : g.players)
             out << "player " << p.score << ' ' << p.wave << ' ' << nameField(p.name) << '\n';
     }
     if (refusal.empty())
         out << "ok " << ticks << '\n';
     else
-        out << "refused " << refusal << ' ' << detail << '\n';
+        out << "refused " << oneWord(refusal, ' ', '_') << ' ' << detail << '\n';
     return out.str();
 }
 
@@ -62,12 +70,12 @@ Verdict Verdict::parse(const std::string& lines) {
         std::istringstream words(line);
         std::string word;
         words >> word;
-        if (word == "run" && v.run.empty() && v.games.empty()) {
-            if (!(words >> v.run)) break;
-        } else if (word == "game") {
+        if (word == "game") {
             FinishedGames::Finished g;
-            if (!(words >> g.startTick >> g.endTick)) break;
+            std::string key;
+            if (!(words >> g.startTick >> g.endTick >> key) || key.size() != 64) break;
             v.games.push_back(g);
+            v.keys.push_back(key);
         } else if (word == "player" && !v.games.empty() && v.games.back().players.size() < 2) {
             FinishedGames::Player p;
             std::string name;
@@ -77,11 +85,13 @@ Verdict Verdict::parse(const std::string& lines) {
                 if (name != "=" && !unhex(name, *p.name)) break;
             }
             v.games.back().players.push_back(p);
-        } else if (word == "ok" && !v.run.empty() && words >> v.ticks) {
+        } else if (word == "ok" && words >> v.ticks) {
             return v;
         } else if (word == "refused" && words >> v.refusal) {
+            v.refusal = oneWord(v.refusal, '_', ' ');
             std::getline(words >> std::ws, v.detail);
             v.games.clear();
+            v.keys.clear();
             return v;
         } else {
             break;

@@ -112,10 +112,14 @@ Verdict Verifier::verify(const std::vector<uint8_t>& bytes) const {
     rusage usage{};
     while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    if (!inTime) return Verdict::refused("limits", "the verification took too long");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return Verdict::refused("limits", "the verifier was stopped by its limits");
-    Verdict verdict = Verdict::parse(answer);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    Verdict verdict = !inTime ? Verdict::refused("limits", "the verification took too long")
+                      : !WIFEXITED(status) || WEXITSTATUS(status) != 0
+                          ? Verdict::refused("limits", "the verifier was stopped by its limits")
+                          : Verdict::parse(answer);
     verdict.memoryKiB = usage.ru_maxrss;
+    verdict.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return verdict;
 }

@@ -23,6 +23,7 @@ public:
     Verifier(std::string program, Limits limits) : program_(std::move(program)), limits_(limits) {}
 
     Verdict verify(const std::vector<uint8_t>& bytes) const;
+    double wallSeconds() const { return limits_.wallSeconds; }
 
 private:
     std::string program_;

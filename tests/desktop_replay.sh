@@ -6,7 +6,7 @@
 # recording's pace and outcome whatever the player clicks, F12 works while watching,
 # Esc and q end it with a closing line, and watching writes no replay and no preferences.
 # The viewer's keys show in the title: Up and Down the speed, Space the pause, and Right
-# jumps ten seconds on. Ctrl+Q ends a recording as cleanly as the game's own quit, and a
+# jumps ten seconds on; Left jumps back in the same window, its zoom, speed and pause kept. Ctrl+Q ends a recording as cleanly as the game's own quit, and a
 # disk that refuses the recording is said once, on standard error and in the window's
 # title.
 #
@@ -160,6 +160,28 @@ xdotool key Right Right Right
 ends "the paused replay after three jumps"
 [ "$(tail -n 1 "$work/keys.out")" = "$expected" ] ||
     fail "the replay with jumps said \"$(tail -n 1 "$work/keys.out")\", expected \"$expected\""
+
+# --- A jump back replays in the same window, the viewer's zoom, speed and pause kept ---
+# size: the window's inside, "WIDTHxHEIGHT".
+size() { xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/^ *Geometry: //p'; }
+start back --replay "$kept/quit-in-wave.ktreplay" --from 8
+shot >/dev/null # once it answers keys
+shown=$window
+type_key ctrl+1
+await 30 test "$(size)" = 512x342 || fail "Ctrl+1 did not show the replay at its size ($(size))"
+titled Up "Kiv Tesmarok (replay at 2x)" "Up did not play the replay faster"
+titled space "Kiv Tesmarok (replay paused)" "Space did not pause the replay"
+# Back, then on: a program started afresh would have neither the pause nor the speed.
+type_key Left
+titled space "Kiv Tesmarok (replay at 2x)" "after the jump back the replay lost its pace"
+window_shown
+[ "$window" = "$shown" ] || fail "the jump back opened another window"
+[ "$(size)" = 512x342 ] || fail "the jump back lost the zoom ($(size))"
+xdotool key Right Right Right
+ends "the replay after a jump back"
+# One closing line, at the end: the jump back ended nothing.
+[ "$(grep '^replay:' "$work/back.out")" = "$expected" ] ||
+    fail "the replay with a jump back said \"$(grep '^replay:' "$work/back.out")\", expected \"$expected\""
 
 # --- Ctrl+Q ends the recording cleanly ------------------------------------------------
 start ctrlq --record "$work/ctrlq.ktreplay"

@@ -107,9 +107,8 @@ void run(const Request& request) {
         if (!onlyAt) picture(screen, request, "replay-end.png", request.scale);
     };
     const Replay::Result result = play(std::move(file), pictures, end);
-    if (!result.ending.damage.empty())
-        std::fprintf(stderr, "kiv-tesmarok: %s: a record is damaged (%s), the replay ends there\n",
-                     request.file.c_str(), result.ending.damage.c_str());
+    if (auto note = result.damageNote())
+        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", request.file.c_str(), note->c_str());
     std::printf("%s\n", result.line().c_str());
     std::fflush(nullptr);
     std::exit(result.ending.exitStatus());

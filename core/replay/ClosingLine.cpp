@@ -16,6 +16,11 @@ std::string Result::line() const {
     return out + " status=" + ending.describe();
 }
 
+std::optional<std::string> Result::damageNote() const {
+    if (ending.damage.empty()) return std::nullopt;
+    return "a record is damaged (" + ending.damage + "), the replay ends there";
+}
+
 Result resultOf(const ReplayHost& host, const ReplayHost::Ending& ending,
                 std::optional<Figures> figures) {
     return Result{ending, host.tick(), figures};

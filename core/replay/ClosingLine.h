@@ -25,6 +25,9 @@ struct Result {
     // "replay: seconds=S ticks=T score1=A score2=B wave=W status=..."; without a game,
     // only the clock and the status.
     std::string line() const;
+    // "a record is damaged (WHY), the replay ends there" when it ended at a damaged
+    // record; none otherwise. For standard error, or the page's messages.
+    std::optional<std::string> damageNote() const;
 };
 
 Result resultOf(const ReplayHost& host, const ReplayHost::Ending& ending,

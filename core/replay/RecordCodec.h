@@ -151,7 +151,6 @@ public:
     Step next(Record& out);
     // Why the walk stopped at a fault ("a record of an unknown kind"); empty before one.
     const char* damage() const { return damage_; }
-    size_t at() const { return at_; }
     int64_t records() const { return records_; } // given so far, repeats one by one
     int64_t tick() const { return tick_; }       // the clock's tick as the records left it
     bool complete() const { return complete_; }  // the quit or the host's end was given

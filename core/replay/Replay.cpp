@@ -247,8 +247,11 @@ std::variant<File, std::string> read(const std::vector<uint8_t>& bytes) {
 
 // Only a regular file is read, and only as far as it goes on being a recording: a
 // directory, a device or a pipe is refused before a byte of it is read.
-std::variant<File, std::string> load(const std::string& path) {
+std::variant<File, std::string> load(const std::string& text) {
     namespace fs = std::filesystem;
+    // The text is UTF-8 (a command line, a file name the desktop made); a path's own
+    // narrow text need not be (on Windows it is the system's code page).
+    const fs::path path(std::u8string(text.begin(), text.end()));
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (error || !fs::exists(status)) return std::string("cannot be opened");

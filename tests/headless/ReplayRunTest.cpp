@@ -49,4 +49,26 @@ TEST(ReplayRun, AKilledRunEndsAsCutWhereItsRecordingEnds) {
     EXPECT_EQ(result.ending.status, ReplayHost::Ending::Status::cut);
     EXPECT_EQ(result.ticks, 510);
     EXPECT_EQ(result.ending.exitStatus(), 0);
+    EXPECT_FALSE(result.damageNote());
+}
+
+// A record that breaks the format (here the clock's first reading a second time) ends
+// the replay there like a cut-off recording, and the note says which fault it was.
+TEST(ReplayRun, ADamagedRecordEndsTheReplayThereAndSaysWhy) {
+    Replay::Encoder encoder;
+    for (const Replay::Record& r :
+         {Replay::Record::clock(5.0), Replay::Record::numbered(Replay::Record::Kind::now, 1),
+          Replay::Record::clock(6.0)})
+        encoder.add(r);
+    std::vector<uint8_t> bytes = Replay::header(Replay::Facts{});
+    const std::vector<uint8_t> block = Replay::BlockWriter().block(encoder.take());
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    auto read = Replay::read(bytes);
+    ASSERT_TRUE(std::holds_alternative<Replay::File>(read));
+    const Replay::Result result = ReplayRun::replay(std::move(std::get<Replay::File>(read)));
+    EXPECT_EQ(result.ending.status, ReplayHost::Ending::Status::cut);
+    EXPECT_EQ(result.ticks, 1);
+    EXPECT_EQ(result.damageNote(),
+              "a record is damaged (the clock starts twice), the replay ends there");
+    EXPECT_TRUE(result.line().ends_with(" status=cut")) << result.line();
 }

@@ -12,7 +12,7 @@ namespace {
 // One thing that happens: the viewer's key at real time `now`, or the game asking
 // whether `recorded` is due at `now`.
 struct Step {
-    char what; // 'd' due?, 'p' pause, 's' step, 'f' faster, 'l' slower, 'j' jump on
+    char what; // 'd' due?, 'p' pause, 's' step, 'f' faster, 'l' slower, 'j' jump on, 'b' back
     double recorded = 0;
     double now = 0;
     bool due = false;
@@ -68,6 +68,21 @@ TEST(ReplayPace, TheRecordedSecondIsDueWhenTheViewersClockReachesIt) {
           {'d', 13, 3, true},
           {'d', 13.5, 3.1, false},
           {'d', 13.5, 3.5, true}}},
+        {"a jump back: from the start at full speed, then paused at 2x as before",
+         0,
+         {{'d', 0, 0, true},
+          {'f', 0, 0},
+          {'d', 40, 20, true},
+          {'p', 0, 20},
+          {'b'},
+          {'d', 0, 21, true},
+          {'d', 29.9, 21, true},
+          {'d', 30, 21, true},
+          {'d', 30 + tick, 500, false},
+          {'p', 0, 500},
+          {'d', 31, 500.4, false},
+          {'d', 31, 500.5, true}},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,6 +109,9 @@ TEST(ReplayPace, TheRecordedSecondIsDueWhenTheViewersClockReachesIt) {
             case 'j':
                 pace.forward();
                 break;
+            case 'b':
+                pace.startAgain(pace.backTarget());
+                break;
             }
         }
         EXPECT_EQ(pace.speed(), c.speed);
@@ -113,4 +131,18 @@ TEST(ReplayPace, AJumpBackLandsTenSecondsBeforeTheLastShownSecond) {
         ASSERT_TRUE(pace.due(c.shown, c.shown));
         EXPECT_DOUBLE_EQ(pace.backTarget(), c.back);
     }
+}
+
+// While the replay runs at full speed to where a jump or the start took it, the viewer
+// is already there: back goes ten seconds before that, however far the run has come.
+TEST(ReplayPace, AJumpBackDuringARunToAJumpsEndCountsFromThatEnd) {
+    ReplayPace pace(0);
+    ASSERT_TRUE(pace.due(0, 0));
+    ASSERT_TRUE(pace.due(35, 35));
+    pace.startAgain(pace.backTarget()); // to 25
+    ASSERT_TRUE(pace.due(3, 36));       // running there
+    EXPECT_DOUBLE_EQ(pace.backTarget(), 15);
+    pace.forward(); // to 35
+    ASSERT_TRUE(pace.due(20, 36));
+    EXPECT_DOUBLE_EQ(pace.backTarget(), 25);
 }

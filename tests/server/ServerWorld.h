@@ -13,9 +13,12 @@
 #include <memory>
 #include <pqxx/pqxx>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "replay/Replay.h"
 #include "server/Store.h"
+#include "support/RecordWalk.h"
 #include "support/TempDirectory.h"
 #include "support/WholeFile.h"
 
@@ -32,7 +35,7 @@ inline std::unique_ptr<Store> emptyStore(const std::string& kind, const TempDire
     {
         pqxx::connection c(address);
         pqxx::work t(c);
-        t.exec("DROP TABLE IF EXISTS entries, replays");
+        t.exec("DROP TABLE IF EXISTS entries, proofs, replays, submissions");
         t.commit();
     }
     return openStore(address, dir.path);
@@ -64,6 +67,26 @@ inline std::vector<uint8_t> firstBlocks(const std::vector<uint8_t>& file, double
     return std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(keep));
 }
 
-inline Claim claim(int64_t score, std::string name, int64_t game = 1, int64_t player = 1) {
-    return Claim{game, player, 1, score, 3, std::move(name)};
+// A claim of a game whose key is its name and number, unless one is given.
+inline Claim claim(int64_t score, std::string name, int64_t game = 1, int64_t player = 1,
+                   std::string key = "") {
+    if (key.empty()) key = name + "#" + std::to_string(game);
+    return Claim{game, player, 1, score, 3, std::move(name), std::move(key), 60 * game};
+}
+
+// The records, walked, with the file their bytes point into.
+inline std::unique_ptr<RecordWalk> recordsOf(const std::vector<uint8_t>& bytes) {
+    return std::make_unique<RecordWalk>(std::get<Replay::File>(Replay::read(bytes)));
+}
+
+// A whole, well-framed file of these records: what a forger's own writer would make.
+inline std::vector<uint8_t> fileOf(const std::vector<Replay::Record>& records,
+                                   const Replay::Facts& facts = {}) {
+    Replay::Encoder encoder;
+    for (const auto& r : records) encoder.add(r);
+    Replay::BlockWriter blocks;
+    std::vector<uint8_t> file = Replay::header(facts);
+    const std::vector<uint8_t> block = blocks.block(encoder.take());
+    file.insert(file.end(), block.begin(), block.end());
+    return file;
 }

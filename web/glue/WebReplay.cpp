@@ -32,7 +32,9 @@ void finish(const ReplayHost::Ending& ending) {
         const Standing s = game->standing();
         figures = Replay::Figures{s.score1, s.score2, s.wave()};
     }
-    playbackSays(Replay::resultOf(*replay, ending, figures).line().c_str());
+    const Replay::Result result = Replay::resultOf(*replay, ending, figures);
+    if (auto note = result.damageNote()) playbackSays(note->c_str());
+    playbackSays(result.line().c_str());
     web->quit();
 }
 

@@ -1,25 +1,8 @@
-// Admission.cpp — the verifiers' line and the per-address buckets.
-#include "server/Admission.h"
+// RateLimit.cpp — the per-address buckets.
+#include "server/RateLimit.h"
 
+#include <algorithm>
 #include <cmath>
-
-std::optional<Admission::Ticket> Admission::enter() {
-    std::unique_lock hold(lock_);
-    if (inside_ >= running_ + waiting_) return std::nullopt;
-    ++inside_;
-    free_.wait(hold, [this] { return busy_ < running_; });
-    ++busy_;
-    return Ticket(*this);
-}
-
-void Admission::leave() {
-    {
-        std::lock_guard hold(lock_);
-        --busy_;
-        --inside_;
-    }
-    free_.notify_one();
-}
 
 std::optional<int64_t> RateLimit::take(const std::string& address, Clock::time_point now) {
     std::lock_guard hold(lock_);
