@@ -55,8 +55,7 @@ size_is() {
 }
 # Clicks (h, v) until the program has ended (a click can reach a busy game too early).
 click_until_ended() {
-    local tries
-    for tries in 1 2 3 4 5 6; do
+    for _ in 1 2 3 4 5 6; do
         click_at "$1" "$2"
         await 10 ended && return 0
     done

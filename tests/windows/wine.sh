@@ -12,6 +12,7 @@ source_dir=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 export USER='Zoë李' LOGNAME='Zoë李'
 export KT_WINE_PREFIX="$build/tests/wine"
 windows_exe="$build/app/kiv-tesmarok.exe"
+# shellcheck disable=SC2034 # for the tests that source this one
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 windows_program="$build/tests/kiv-tesmarok"
 mkdir -p "$build/tests"
