@@ -287,7 +287,8 @@ lane() {
 
 # Every stage: what they need installed first, then two lanes side by side, so that one
 # lane's builds use the processors while the other's tests wait on browsers, X servers,
-# qemu and the fuzzers' clock. The lanes take about as long as each other on two cores.
+# qemu and the fuzzers' clock. On two cores the second lane (with windows) is the longer:
+# a new stage without ties to these builds goes in the first.
 test_all() {
     local stage started=$SECONDS a b status=0
     for stage in "${TEST_STAGES[@]}"; do "need_$stage"; done
