@@ -1,6 +1,7 @@
 // maskable.mjs — the page's maskable icon, made at build time from the desktop's icon
-// (IconGen's 8-bit grey PNG): the icon at half the size in the middle of a black square,
-// inside the circle that every launcher's mask keeps.
+// (IconGen's 8-bit grey PNG, with or without alpha): the icon at half the size in the
+// middle of a black square, inside the circle that every launcher's mask keeps. Its
+// white shapes stand on the black; their black outline merges with it.
 //
 //   node web/tools/maskable.mjs ICON.png OUT.png   # OUT is twice ICON's size
 import { readFileSync, writeFileSync } from "node:fs";
@@ -17,10 +18,12 @@ const crc32 = (bytes) => {
   return (c ^ 0xffffffff) >>> 0;
 };
 
-// The grey pixels of an unfiltered 8-bit grey PNG, as rows.
+// The grey pixels of an unfiltered 8-bit grey PNG, as rows; a grey-and-alpha PNG is put
+// over black first.
 function greyRows(png) {
   const size = png.readUInt32BE(16);
-  if (png[24] !== 8 || png[25] !== 0) throw new Error("not an 8-bit grey PNG");
+  const channels = { 0: 1, 4: 2 }[png[25]];
+  if (png[24] !== 8 || !channels) throw new Error("not an 8-bit grey PNG");
   const chunks = [];
   for (let at = 8; at < png.length;) {
     const length = png.readUInt32BE(at);
@@ -28,9 +31,12 @@ function greyRows(png) {
     at += 12 + length;
   }
   const raw = inflateSync(Buffer.concat(chunks));
+  const stride = size * channels + 1;
   return Array.from({ length: size }, (_, v) => {
-    if (raw[v * (size + 1)] !== 0) throw new Error("a filtered row");
-    return raw.subarray(v * (size + 1) + 1, (v + 1) * (size + 1));
+    if (raw[v * stride] !== 0) throw new Error("a filtered row");
+    const row = raw.subarray(v * stride + 1, (v + 1) * stride);
+    if (channels === 1) return row;
+    return Uint8Array.from({ length: size }, (_, h) => Math.round((row[2 * h] * row[2 * h + 1]) / 255));
   });
 }
 
