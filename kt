@@ -21,7 +21,7 @@ WEB_PACKAGES=(emscripten)
 WEB_TEST_PACKAGES=(chromium)
 # dpkg-shlibdeps (dpkg-dev) computes the package's dependencies; the rest check the package.
 PACKAGE_PACKAGES=(dpkg-dev file)
-PACKAGE_TEST_PACKAGES=(desktop-file-utils appstream lintian man-db)
+PACKAGE_TEST_PACKAGES=(desktop-file-utils appstream lintian man-db debootstrap)
 # The arm64 package (./kt package --arch arm64) and its check under qemu.
 ARM64_PACKAGES=(crossbuild-essential-arm64 zlib1g-dev:arm64 libsdl2-dev:arm64
                 libcpp-httplib-dev:arm64 qemu-user-static)
@@ -81,15 +81,8 @@ web_tools() {
     web_node
 }
 
-# The page's npm modules: pako, which the page's build embeds, axe-core for the tests'
-# accessibility audit, and playwright-core for its tests and benchmark, at its pinned
-# version (1.61, the last that runs on the Node.js 18 of Debian 12), which uses the
-# system's Chromium and never downloads a browser. npm ci
-# runs again whenever the lock file is newer than what it installed.
-web_modules() {
-    [ web/node_modules/.package-lock.json -nt web/package-lock.json ] && return 0
-    (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >/dev/null)
-}
+# The page's npm modules (tools/web_modules.sh says which).
+web_modules() { tools/web_modules.sh; }
 
 # build/web: the page and the files it loads (web/CMakeLists.txt lists them), nothing else.
 # Its icons are the desktop's, drawn by the IconGen of an optimised native build: PRESET's
@@ -123,22 +116,41 @@ arm64_architecture() {
     apt_update
 }
 
-# Builds the Debian package (of the preset: package, or package-arm64 cross-built) and
-# prints its path. Its time stamps are the last commit's, so it is the same bytes
-# wherever and whenever it is built.
+# The time every file of a package is stamped with: the last commit's; in a release
+# tarball (git archive, no .git) the commit time that git archive wrote into
+# packaging/source-date, else the newest file's. Never the time of the build, so that a
+# package is the same bytes wherever and whenever it is built.
+source_date() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git log -1 --format=%ct
+    elif grep -qx '[0-9][0-9]*' packaging/source-date 2>/dev/null; then
+        cat packaging/source-date
+    else
+        find . -path ./build -prune -o -type f -printf '%T@\n' | sort -n | tail -n 1 | cut -d. -f1
+    fi
+}
+
+# Builds the Debian packages (of the preset: package, or package-arm64 cross-built) and
+# prints their paths: the game's, then the score server's (with the page it serves, so
+# the page is built first; not for arm64, which builds no server).
 package() { # preset
     need_packages "${PACKAGE_PACKAGES[@]}"
     if [ "$1" = package-arm64 ]; then
         arm64_architecture
         need_packages cmake make pkg-config "${ARM64_PACKAGES[@]}"
     else
-        need_packages "${BUILD_PACKAGES[@]}"
+        need_packages "${BUILD_PACKAGES[@]}" "${SERVER_PACKAGES[@]}"
+        web_tools
+        web_build "$1"
+        cmake --preset "$1" -DKT_SERVER_WEB="$PWD/build/web" >/dev/null
     fi
     build "$1" >/dev/null
-    local log
-    export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+    local log made
+    export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(source_date)}
     log=$(cpack --preset "$1" 2>&1) || { echo "$log" >&2; return 1; }
-    sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' <<<"$log"
+    made=$(sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' <<<"$log")
+    grep -v -- '-server_' <<<"$made"
+    grep -- '-server_' <<<"$made" || true
 }
 
 # The Windows zip and installer, cross-built (SDL2 and cpp-httplib from Debian's sources
@@ -193,16 +205,24 @@ stage_tsan() {
     build tsan
     ctest --preset tsan
 }
-# The Debian package, checked as installed, and the arm64 one under qemu.
+# The Debian packages, checked as installed (also in a fresh Debian 12, and built from
+# two release tarballs), and the arm64 one under qemu.
 need_package() {
-    need_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${PACKAGE_TEST_PACKAGES[@]}"
+    need_packages "${BUILD_PACKAGES[@]}" "${SERVER_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" \
+        "${PACKAGE_TEST_PACKAGES[@]}"
+    web_tools
+    web_modules
     arm64_architecture
     need_packages cmake make pkg-config "${ARM64_PACKAGES[@]}"
 }
 stage_package() {
-    local deb arm64
-    deb=$(package package)
-    tests/package/check.sh "$deb" build/package
+    local debs game_deb server_deb arm64
+    debs=$(package package)
+    game_deb=$(sed -n 1p <<<"$debs") server_deb=$(sed -n 2p <<<"$debs")
+    tests/package/check.sh "$game_deb" build/package
+    tests/package/server.sh "$server_deb" build/package
+    tests/package/debian12.sh "$game_deb" "$server_deb"
+    tests/package/tarball.sh
     arm64=$(package package-arm64)
     tests/package/arm64.sh "$arm64"
 }

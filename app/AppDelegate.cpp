@@ -86,10 +86,10 @@ void showIcon(SDL_Window* window) {
     for (int y = 0; y < side; ++y) {
         auto* row = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch;
         for (int x = 0; x < side; ++x) {
-            const uint8_t grey = icon.whiteAt(x / icon.scale, y / icon.scale) ? 255 : 0;
+            const AppIcon::Ink ink = icon.at(x / icon.scale, y / icon.scale);
             uint8_t* pixel = row + 4 * x;
-            pixel[0] = pixel[1] = pixel[2] = grey;
-            pixel[3] = 255;
+            pixel[0] = pixel[1] = pixel[2] = ink == AppIcon::Ink::white ? 255 : 0;
+            pixel[3] = ink == AppIcon::Ink::clear ? 0 : 255;
         }
     }
     SDL_SetWindowIcon(window, surface);
@@ -103,6 +103,26 @@ bool AppDelegate::visibleDriver(const char* driver, const char* asked) {
     return asked != nullptr && name == asked;
 }
 
+namespace {
+// Leaves out SDL's Wayland driver when it cannot connect (no XDG_RUNTIME_DIR and no
+// absolute WAYLAND_DISPLAY): libwayland would say so on standard error itself, before
+// the program's own one line about the display. A driver the player names is kept.
+void skipUnreachableWayland() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr || (runtime != nullptr && *runtime != 0) ||
+        (wayland != nullptr && wayland[0] == '/'))
+        return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+        if (const std::string_view name = SDL_GetVideoDriver(i); name != "wayland") {
+            if (!drivers.empty()) drivers += ',';
+            drivers += name;
+        }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+} // namespace
+
 void AppDelegate::run() {
     if (options.replay) replayFile = ReplayRun::loadOrExit(*options.replay);
     // Refused before the window opens: a recording asked for must not be lost.
@@ -110,6 +130,7 @@ void AppDelegate::run() {
         recordInto = Recorder::openForRecord(pathFromUtf8(*options.record), options.overwrite);
         if (recordInto < 0) std::exit(1);
     }
+    skipUnreachableWayland();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "kiv-tesmarok: no display to open the window on: %s\n",
                      SDL_GetError());
@@ -198,7 +219,9 @@ std::shared_ptr<MacHost> AppDelegate::gameHost() {
 int AppDelegate::runGame(void* delegate) {
     auto* self = static_cast<AppDelegate*>(delegate);
     try {
-        self->gameMain(*self->toolbox);
+        self->gameMain(*self->toolbox, [self](const Game& game) {
+            if (self->watch) self->watch->watching(game);
+        });
     } catch (const ReplayWatch::JumpedBack&) {
         self->watch->unwound();
     }

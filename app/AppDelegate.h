@@ -34,8 +34,10 @@
 
 class AppDelegate {
 public:
-    // What the game thread runs on the toolbox; the game's own run() never returns.
-    using GameMain = std::function<void(Toolbox&)>;
+    // What the game thread runs on the toolbox, telling `made` of the game before it runs
+    // it (a watched replay's closing line gives its scores); the game's run() never returns.
+    using GameMade = std::function<void(const Game&)>;
+    using GameMain = std::function<void(Toolbox&, const GameMade& made)>;
 
     static constexpr const char* title = "Kiv Tesmarok";
     // The title when no data directory can be used.

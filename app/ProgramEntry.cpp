@@ -2,13 +2,17 @@
 #include "app/ProgramEntry.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "Version.h"
 #include "app/Environment.h"
+#include "base/Quoted.h"
 #include "headless/ReplayRun.h"
 #include "headless/Snapshot.h"
 
@@ -18,14 +22,8 @@ using Args = std::vector<std::string>;
 
 // The status of a command line the program cannot follow.
 constexpr int usageStatus = 2;
-
-// A value as the one line of an error shows it: in quotes, a control character (a line
-// break typed into the argument, say) as "?".
-std::string quoted(std::string value) {
-    for (char& c : value)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return "\"" + value + "\"";
-}
+// The status when standard output cannot be written.
+constexpr int outputStatus = 1;
 
 std::optional<double> seconds(const std::string& text) {
     double value = 0;
@@ -46,13 +44,60 @@ bool isOption(std::string_view arg) {
     return arg.starts_with("--") || isHelp(arg) || isVersion(arg);
 }
 
+// A recording named on its own (what a file manager passes), not an option: after "--",
+// or not starting with "-" ("-" alone is a name too).
+bool isName(std::string_view arg, bool afterOptions) {
+    return afterOptions || !arg.starts_with("-") || arg == "-";
+}
+
+// An option as typed: its name, and the value of "--name=value".
+struct Typed {
+    std::string_view name;
+    std::optional<std::string> value;
+};
+
+Typed typed(const std::string& arg) {
+    const size_t equals = arg.find('=');
+    if (!arg.starts_with("--") || equals == std::string::npos) return {arg, std::nullopt};
+    return {std::string_view(arg).substr(0, equals), arg.substr(equals + 1)};
+}
+
+// The options that take no value.
+bool isFlag(std::string_view name) {
+    return isHelp(name) || isVersion(name) || name == "--2x" || name == "--overwrite";
+}
+
 // The options that take a value, and what each does with it; the first of each counts.
 struct Reading {
     CommandLine line;
+    bool help = false;
+    bool version = false;
     bool doubled = false;
     bool from = false;
+    bool named = false; // a recording named on its own
     std::optional<std::string> directory;
 };
+
+void readFlag(Reading& r, std::string_view name) {
+    if (isHelp(name))
+        r.help = true;
+    else if (isVersion(name))
+        r.version = true;
+    else if (name == "--2x")
+        r.doubled = true;
+    else
+        r.line.replay.overwrite = true;
+}
+
+// A recording named on its own is watched (replayed headless with --snapshot), as
+// --replay's is; one only, and not beside --replay.
+std::optional<std::string> readName(Reading& r, const std::string& name) {
+    if (r.named || r.line.replay.replay)
+        return "one recording at a time, not also " + inQuotes(name);
+    r.named = true;
+    r.line.replay.replay = name;
+    return std::nullopt;
+}
 
 std::optional<std::string> readValue(Reading& r, std::string_view name, const std::string& value) {
     ReplayOptions& o = r.line.replay;
@@ -61,6 +106,7 @@ std::optional<std::string> readValue(Reading& r, std::string_view name, const st
     } else if (name == "--record") {
         if (!o.record) o.record = value;
     } else if (name == "--replay") {
+        if (r.named) return "one recording at a time, not also " + inQuotes(value);
         if (!o.replay) o.replay = value;
     } else if (name == "--score-server") {
         if (!o.scoreServer) o.scoreServer = value;
@@ -68,17 +114,18 @@ std::optional<std::string> readValue(Reading& r, std::string_view name, const st
         // Below a tick no picture would differ from the last, and none could be named.
         const std::optional<double> every = seconds(value);
         if (!every || *every * 60.0 < 0.999 || *every > 1e9)
-            return "--every needs a number of seconds, a tick (1/60) or more, not " + quoted(value);
+            return "--every needs a number of seconds, a tick (1/60) or more, not " +
+                   inQuotes(value);
         o.everyTicks = std::max<int64_t>(1, ticksOf(*every));
     } else if (name == "--at") {
         const std::optional<double> at = seconds(value);
         if (!at || *at < 0 || *at > 1e9)
-            return "--at needs a number of seconds, not " + quoted(value);
+            return "--at needs a number of seconds, not " + inQuotes(value);
         o.atTick = ticksOf(*at);
     } else {
         r.from = true;
         const std::optional<double> from = seconds(value);
-        if (!from || *from < 0) return "--from needs a number of seconds, not " + quoted(value);
+        if (!from || *from < 0) return "--from needs a number of seconds, not " + inQuotes(value);
         o.from = *from;
     }
     return std::nullopt;
@@ -97,7 +144,9 @@ std::optional<std::string> misplaced(const Reading& r) {
     if (o.everyTicks && !(o.replay && r.directory))
         return "--every goes with --replay and --snapshot";
     if (o.atTick && !(o.replay && r.directory)) return "--at goes with --replay and --snapshot";
+    if (o.everyTicks && o.atTick) return "--every and --at exclude each other";
     if (r.from && !o.replay) return "--from goes with --replay";
+    if (r.from && r.directory) return "--from goes with --replay in the window, not --snapshot";
     if (o.record && r.directory) return "--record goes with the desktop game, not --snapshot";
     if (o.overwrite && !o.record) return "--overwrite goes with --record";
     // A recording watched or replayed headless is no new run to send.
@@ -106,34 +155,41 @@ std::optional<std::string> misplaced(const Reading& r) {
     return std::nullopt;
 }
 
+// One option, its value taken from "--name=value" or from the next argument.
+std::optional<std::string> readOption(Reading& r, const Args& args, size_t& i) {
+    const auto [name, attached] = typed(args[i]);
+    if (isFlag(name)) {
+        if (attached) return std::string(name) + " takes no value";
+        readFlag(r, name);
+        return std::nullopt;
+    }
+    if (!takesValue(name)) return "unknown option " + inQuotes(name);
+    if (attached) return readValue(r, name, *attached);
+    if (i + 1 == args.size() || isOption(args[i + 1])) return std::string(name) + " needs a value";
+    return readValue(r, name, args[++i]);
+}
+
 } // namespace
 
 std::variant<CommandLine, std::string> commandLine(const Args& args) {
     Reading r;
-    bool help = false, version = false;
+    bool afterOptions = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (isHelp(arg)) {
-            help = true;
-        } else if (isVersion(arg)) {
-            version = true;
-        } else if (arg == "--2x") {
-            r.doubled = true;
-        } else if (arg == "--overwrite") {
-            r.line.replay.overwrite = true;
-        } else if (!takesValue(arg)) {
-            return "unknown option " + quoted(arg);
-        } else if (i + 1 == args.size() || isOption(args[i + 1])) {
-            return arg + " needs a value";
-        } else {
-            if (auto error = readValue(r, arg, args[++i])) return *error;
-        }
+        std::optional<std::string> error;
+        if (arg == "--" && !afterOptions)
+            afterOptions = true;
+        else if (isName(arg, afterOptions))
+            error = readName(r, arg);
+        else
+            error = readOption(r, args, i);
+        if (error) return *error;
     }
     if (auto error = misplaced(r)) return *error;
     using Mode = CommandLine::Mode;
-    if (help)
+    if (r.help)
         r.line.mode = Mode::help;
-    else if (version)
+    else if (r.version)
         r.line.mode = Mode::version;
     else if (r.directory) {
         r.line.mode = Mode::snapshot;
@@ -142,10 +198,38 @@ std::variant<CommandLine, std::string> commandLine(const Args& args) {
     return r.line;
 }
 
+namespace {
+
+// Only a build that can record sound (with libsndfile) lists KT_TAP.
+#ifdef KT_SOUND_RECORDING
+constexpr const char* soundRecording =
+    "  KT_TAP=FILE           the sound recorded into FILE (.wav, .flac, .aiff, .ogg)\n";
+#else
+constexpr const char* soundRecording = "";
+#endif
+
+// The usage text, with the lines of what this build can do filled in.
+std::string filled(std::string_view text) {
+    const size_t at = text.find("%s");
+    return std::string(text.substr(0, at)) + soundRecording + std::string(text.substr(at + 2));
+}
+
+// Standard output flushed, or one line and status 1: a closing line or a usage that
+// could not be written (a full disk, /dev/full) must not pass for one that was.
+void checkStandardOutput() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+    const char* reason = errno != 0 ? std::strerror(errno) : "write error";
+    std::fprintf(stderr, "kiv-tesmarok: cannot write standard output: %s\n", reason);
+    std::_Exit(outputStatus);
+}
+
+} // namespace
+
 const std::string& usage() {
-    static const std::string text =
+    static const std::string text = filled(
         "usage: kiv-tesmarok [--record FILE [--overwrite]] [--score-server URL]\n"
-        "       kiv-tesmarok --replay FILE [--from SECONDS]\n"
+        "       kiv-tesmarok [--replay] FILE [--from SECONDS]\n"
         "       kiv-tesmarok --snapshot DIRECTORY [--2x] [--replay FILE [--every SECONDS]\n"
         "                    [--at SECONDS]]\n"
         "       kiv-tesmarok --help | --version\n"
@@ -158,7 +242,8 @@ const std::string& usage() {
         "  --score-server URL    send each run, when the game is quit, to the world table at "
         "URL\n"
         "  --replay FILE         play the recording in FILE in the window (headless with "
-        "--snapshot)\n"
+        "--snapshot);\n"
+        "                        a FILE named on its own is played the same way\n"
         "  --from SECONDS        with --replay in the window: the part before SECONDS at full "
         "speed\n"
         "  --snapshot DIRECTORY  the scripted game headless, its pictures into DIRECTORY\n"
@@ -181,7 +266,7 @@ const std::string& usage() {
         "  KT_CAPTURE=DIRECTORY  the window's picture every 3 s into DIRECTORY\n"
         "  KT_AUTOCLICK=SECONDS  one click at (256, 150) after SECONDS\n"
         "  KT_AUDIOLOG           a line for each buffer of sound on standard error\n"
-        "  KT_TAP=FILE           the sound recorded into FILE (.wav, .flac, .aiff, .ogg)\n"
+        "%s"
         "  KT_LATENCYLOG=FILE    the times of clicks, pictures and booms into FILE\n"
         "  KT_LATENCYWATCH=L,T,R,B  the part of the screen the latency log watches\n"
         "  SDL_VIDEODRIVER       SDL's display driver (offscreen and dummy only when named)\n"
@@ -190,14 +275,16 @@ const std::string& usage() {
         "error\n"
         "  KT_WAV=FILE           with --snapshot: 12 s of the game's sound into FILE\n"
         "  KT_WAV_START=SECONDS  with --snapshot: where KT_WAV's recording starts\n"
-        "  KT_NOPLAY             with --snapshot: start no game\n";
+        "  KT_NOPLAY             with --snapshot: start no game\n");
     return text;
 }
 
 int programEntry(const Args& args, const DesktopStart& startDesktop) {
+    std::atexit(checkStandardOutput);
     const auto parsed = commandLine(args);
     if (const auto* error = std::get_if<std::string>(&parsed)) {
-        std::fprintf(stderr, "kiv-tesmarok: %s\n%s", error->c_str(), usage().c_str());
+        std::fprintf(stderr, "kiv-tesmarok: %s\nTry 'kiv-tesmarok --help' for more information.\n",
+                     error->c_str());
         return usageStatus;
     }
     const CommandLine& line = std::get<CommandLine>(parsed);

@@ -1,8 +1,11 @@
 // ProgramEntry.h — the command line: "--snapshot DIR" (with "--2x") runs the snapshot
-// runner headless, with "--replay FILE" the headless replay; "--help" and "--version"
-// answer and end; no mode option starts the desktop, recorded or watching a recording.
-// An option it does not know, or one without its value or out of place, ends the program
-// with one line and the usage on standard error, status 2.
+// runner headless, with "--replay FILE" (or FILE on its own) the headless replay;
+// "--help" and "--version" answer and end; no mode option starts the desktop, recorded or
+// watching a recording. Options follow GNU's forms ("--snapshot=DIR" too, "--" ends the
+// options). One it does not know, one without its value, one out of place or one that
+// the others would make pointless ends the program with one line and a pointer to
+// --help on standard error, status 2. Standard output that cannot be written ends it
+// with one line and status 1.
 #pragma once
 
 #include <cstdint>

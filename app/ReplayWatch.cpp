@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "headless/ReplayRun.h"
 #include "replay/ClosingLine.h"
 
 ReplayWatch::ReplayWatch(Replay::File file, Screen& screen, AppHost& app, double from)
@@ -15,7 +16,7 @@ std::shared_ptr<ReplayHost> ReplayWatch::makeHost() {
     hooks.onMouse = [this](const MouseState& state) { app_.mouseMoved(state.where); };
     hooks.onCursor = [this](CursorKind kind, const Rect& pin) { app_.setCursor(kind, pin); };
     hooks.onBeep = [this] { app_.beep(); };
-    hooks.onEnd = [this](const ReplayHost::Ending& ending) { end(ending); };
+    hooks.onEnd = [this](const ReplayHost::Ending& ending) { end(ending, game_.load()); };
     return std::make_shared<ReplayHost>(file_, screen_, std::move(hooks));
 }
 
@@ -25,16 +26,18 @@ std::shared_ptr<ReplayHost> ReplayWatch::rewind() {
     screen_.draw([](Screen::Bits& bits) { bits.fill(0); });
     app_.setCursor(CursorKind::arrow, wholeScreenPin);
     pace_.startAgain(backTo_);
+    game_.store(nullptr); // until the new game is made
     host_ = makeHost();
     jumpingBack_.store(false);
     return host_;
 }
 
 // The closing line, once: at the recording's end (game thread) or when the viewer stops
-// (main thread, while the game thread may still be inside a call).
-void ReplayWatch::end(const ReplayHost::Ending& ending) {
+// (main thread, while the game thread may still be inside a call, so without the game's
+// figures, which are still moving).
+void ReplayWatch::end(const ReplayHost::Ending& ending, const Game* game) {
     if (ended_.exchange(true)) return;
-    const Replay::Result result = Replay::resultOf(*host_, ending, std::nullopt);
+    const Replay::Result result = Replay::resultOf(*host_, ending, ReplayRun::figuresOf(game));
     if (auto note = result.damageNote()) std::fprintf(stderr, "kiv-tesmarok: %s\n", note->c_str());
     std::printf("%s\n", result.line().c_str());
     std::fflush(stdout);
@@ -45,7 +48,7 @@ void ReplayWatch::end(const ReplayHost::Ending& ending) {
 void ReplayWatch::stop() {
     ReplayHost::Ending stopped;
     stopped.status = ReplayHost::Ending::Status::stopped;
-    end(stopped);
+    end(stopped, nullptr);
 }
 
 // Waits on the real clock until it has run as long since `from` as the recording has;

@@ -27,6 +27,8 @@
 #include "host/ReplayPace.h"
 #include "replay/ReplayHost.h"
 
+class Game;
+
 class ReplayWatch {
 public:
     // Thrown on the game thread by the replay host's clock after a jump back: the game
@@ -38,6 +40,9 @@ public:
 
     // The replay host the game runs on now.
     std::shared_ptr<ReplayHost> host() const { return host_; }
+    // The game that plays the recording (game thread, before it runs), whose scores and
+    // wave the closing line gives at the recording's end, as the headless replay's does.
+    void watching(const Game& game) { game_.store(&game); }
     // The game thread, having caught JumpedBack: its game is gone.
     void unwound() { unwound_.store(true); }
     // The window's thread: true once after unwound(), when rewind() may start the replay
@@ -71,7 +76,7 @@ public:
 private:
     std::shared_ptr<ReplayHost> makeHost();
     void pace(double seconds);
-    void end(const ReplayHost::Ending& ending);
+    void end(const ReplayHost::Ending& ending, const Game* game);
 
     const Replay::File file_; // what every start of the replay plays
     Screen& screen_;
@@ -80,6 +85,7 @@ private:
     std::shared_ptr<ReplayHost> host_;
     std::atomic<int> exitStatus_{0};
     std::atomic<bool> ended_{false};
+    std::atomic<const Game*> game_{nullptr};
     std::atomic<bool> jumpingBack_{false}; // until rewind(): the game must unwind
     double backTo_ = 0;                    // the window thread's: where the jump back lands
     std::atomic<bool> unwound_{false};

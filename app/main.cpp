@@ -14,8 +14,9 @@ namespace {
 [[noreturn]] int startDesktop(const ReplayOptions& options, const DesktopAids& aids) {
     // The delegate and the game live until the process ends; run() ends it.
     auto* delegate = new AppDelegate(
-        [](Toolbox& toolbox) {
+        [](Toolbox& toolbox, const AppDelegate::GameMade& made) {
             auto game = std::make_unique<Game>(toolbox);
+            made(*game);
             game->run();
         },
         options, aids);

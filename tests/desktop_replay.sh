@@ -119,7 +119,8 @@ done
 xdotool key F12 e r ctrl+1 ctrl+2
 ends "the watched replay"
 took=$(awk -v a="$EPOCHREALTIME" -v s="$started" 'BEGIN { printf "%.1f", a - s }')
-expected=$(sed 's/ score1=[0-9]* score2=[0-9]* wave=[0-9]*//' "$kept/quit-in-wave.expected")
+# The closing line gives the scores and the wave, as the headless replay's does.
+expected=$(cat "$kept/quit-in-wave.expected")
 [ "$(tail -n 1 "$work/watch.out")" = "$expected" ] ||
     fail "the watched replay said \"$(tail -n 1 "$work/watch.out")\", expected \"$expected\""
 # Its pace: not faster than the recording, nor plainly slower (the program keeps time by

@@ -59,7 +59,7 @@ for part in truncated damaged; do
     "$program" --replay "$work/$part.ktreplay" --snapshot "$work/$part" >"$work/$part.out" 2>"$work/$part.err" || status=$?
     [ "$status" = 0 ] || fail "$part: exit status $status"
     [ "$(wc -l <"$work/$part.err")" = 1 ] &&
-        grep -q "^kiv-tesmarok: $work/$part.ktreplay: block [0-9]* .*bytes are left out, what comes before them plays$" "$work/$part.err" ||
+        grep -q "^kiv-tesmarok: \"$work/$part.ktreplay\": block [0-9]* .*bytes are left out, what comes before them plays$" "$work/$part.err" ||
         fail "$part: said $(cat "$work/$part.err")"
     grep -q '^replay: seconds=.* status=cut$' "$work/$part.out" || fail "$part: ended $(cat "$work/$part.out")"
     echo "$part: $(cat "$work/$part.err")"
@@ -76,7 +76,7 @@ data[end:end + 4] = zlib.crc32(bytes(data[:end])).to_bytes(4, "little")
 open(sys.argv[2], "wb").write(data)
 EOF
 "$program" --replay "$work/other.ktreplay" --snapshot "$work/other" >"$work/other.out" 2>"$work/other.err"
-[ "$(cat "$work/other.err")" = "kiv-tesmarok: $work/other.ktreplay: recorded by kiv-tesmarok 0.9, this is $("$program" --version); a changed game may lose sync" ] ||
+[ "$(cat "$work/other.err")" = "kiv-tesmarok: \"$work/other.ktreplay\": recorded by kiv-tesmarok 0.9, this is $("$program" --version); a changed game may lose sync" ] ||
     fail "another version: said $(cat "$work/other.err")"
 [ "$(tail -n 1 "$work/other.out")" = "$(cat "$src/tests/replays/quit-in-wave.expected")" ] ||
     fail "another version: $(cat "$work/other.out")"
@@ -91,7 +91,7 @@ for bad in newer foreign missing directory sparse; do
     status=0
     "$program" --replay "$work/$bad.ktreplay" --snapshot "$work/$bad" >"$work/$bad.out" 2>"$work/$bad.err" || status=$?
     [ "$status" = 2 ] || fail "$bad: exit status $status, expected 2"
-    [ "$(wc -l <"$work/$bad.err")" = 1 ] && grep -q "^kiv-tesmarok: $work/$bad.ktreplay: " "$work/$bad.err" ||
+    [ "$(wc -l <"$work/$bad.err")" = 1 ] && grep -qF "kiv-tesmarok: \"$work/$bad.ktreplay\": " "$work/$bad.err" ||
         fail "$bad: said $(cat "$work/$bad.err")"
     [ ! -s "$work/$bad.out" ] || fail "$bad: wrote to standard output"
     echo "$bad: $(cat "$work/$bad.err")"

@@ -9,8 +9,10 @@
 #
 # The builds go to build/everywhere/<name>/ and are kept, so a second run only rebuilds
 # what changed; KT_WASM_BUILD names another build of web/ to use for wasm (./kt test
-# gives the page's own, build/web-cmake, whose game it has compiled already). Needs clang, crossbuild-essential-arm64 with zlib1g-dev:arm64,
-# qemu-user-static, emscripten and node (./kt installs them).
+# gives the page's own, build/web-cmake, whose game it has compiled already). Needs clang,
+# crossbuild-essential-arm64 with zlib1g-dev:arm64, qemu-user-static, emscripten and node
+# (./kt installs them); the page's npm modules it installs itself (tools/web_modules.sh),
+# as ./kt does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -54,6 +56,7 @@ EOF
 # The WebAssembly build of the headless replay (web/tools/ReplayNode.cpp), run by node.
 wasm() {
     local dir=${KT_WASM_BUILD:-$builds/wasm}
+    "$root/tools/web_modules.sh"
     export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
     [ -f "$dir/CMakeCache.txt" ] ||
         emcmake cmake -S "$root/web" -B "$dir" -DKT_WEB_OUTPUT="$dir/site" >"$work/wasm.configure" ||

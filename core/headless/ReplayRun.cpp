@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/Quoted.h"
 #include "game/Game.h"
 #include "headless/Output.h"
 
@@ -25,12 +26,6 @@ std::string formatted(const char* format, int64_t n) {
     char text[32];
     std::snprintf(text, sizeof text, format, static_cast<long long>(n));
     return text;
-}
-
-std::optional<Replay::Figures> figuresOf(const Game* game) {
-    if (!game) return std::nullopt;
-    const Standing s = game->standing();
-    return Replay::Figures{s.score1, s.score2, s.wave()};
 }
 
 // Thrown by the replay's end through the game, which has no way out of its own.
@@ -69,18 +64,24 @@ Replay::Result play(Replay::File file, const Pictures& pictures,
 
 Replay::Result replay(Replay::File file) { return play(std::move(file), nullptr, nullptr); }
 
+std::optional<Replay::Figures> figuresOf(const Game* game) {
+    if (!game) return std::nullopt;
+    const Standing s = game->standing();
+    return Replay::Figures{s.score1, s.score2, s.wave()};
+}
+
 Replay::File loadOrExit(const std::string& path) {
     auto loaded = Replay::load(path);
     if (auto* error = std::get_if<std::string>(&loaded)) {
-        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", path.c_str(), error->c_str());
+        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", inQuotes(path).c_str(), error->c_str());
         std::exit(2);
     }
     Replay::File& file = std::get<Replay::File>(loaded);
     if (auto note = Replay::versionNote(file.facts))
-        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", path.c_str(), note->c_str());
+        std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", inQuotes(path).c_str(), note->c_str());
     if (!file.damage.empty())
-        std::fprintf(stderr, "kiv-tesmarok: %s: %s, what comes before them plays\n", path.c_str(),
-                     file.damage.c_str());
+        std::fprintf(stderr, "kiv-tesmarok: %s: %s, what comes before them plays\n",
+                     inQuotes(path).c_str(), file.damage.c_str());
     return std::move(file);
 }
 
@@ -110,7 +111,15 @@ void run(const Request& request) {
     if (auto note = result.damageNote())
         std::fprintf(stderr, "kiv-tesmarok: %s: %s\n", request.file.c_str(), note->c_str());
     std::printf("%s\n", result.line().c_str());
-    std::fflush(nullptr);
+    // A picture asked for at a tick the recording never reached is not taken: say so.
+    if (onlyAt && *request.atTick > result.ticks) {
+        std::fprintf(stderr,
+                     "kiv-tesmarok: %s: --at is past the recording's end (tick %lld of %lld)\n",
+                     inQuotes(request.file).c_str(), static_cast<long long>(*request.atTick),
+                     static_cast<long long>(result.ticks));
+        std::exit(Output::failedStatus);
+    }
+    // exit flushes standard output (and the program may check that it could).
     std::exit(result.ending.exitStatus());
 }
 

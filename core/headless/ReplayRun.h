@@ -14,6 +14,8 @@
 #include "replay/ClosingLine.h"
 #include "replay/Replay.h"
 
+class Game;
+
 namespace ReplayRun {
 
 struct Request {
@@ -27,6 +29,10 @@ struct Request {
 // Replays the file headless with no pictures and returns how it ended; for a program
 // that checks recordings (the process goes on).
 Replay::Result replay(Replay::File file);
+
+// The game's figures for a closing line (none without a game): the headless replay's,
+// and the desktop's when it watches one.
+std::optional<Replay::Figures> figuresOf(const Game* game);
 
 // The recording at `path`, or one line on standard error naming the file and what is
 // wrong with it, and the end of the process with status 2. A recording from another

@@ -2,9 +2,12 @@
 #include "replay/Replay.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "replay/Deflate.h"
 #include "replay/Wire.h"
@@ -254,15 +257,21 @@ std::variant<File, std::string> load(const std::string& text) {
     const fs::path path(std::u8string(text.begin(), text.end()));
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
-    if (error || !fs::exists(status)) return std::string("cannot be opened");
+    if (error || !fs::exists(status))
+        return "cannot be opened: " +
+               (error ? error : std::make_error_code(std::errc::no_such_file_or_directory))
+                   .message();
     if (!fs::is_regular_file(status)) return std::string("is not a file");
     const uint64_t size = fs::file_size(path, error);
     if (error) return std::string("cannot be read");
     if (size > maxFileBytes)
         return "is larger than any recording (" + std::to_string(maxFileBytes >> 20) +
                " MiB at most)";
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::string("cannot be opened");
+    if (!in)
+        return "cannot be opened: " +
+               std::string(errno != 0 ? std::strerror(errno) : "open failed");
     FileSource source(in, size);
     auto read = Replay::read(source);
     if (in.bad()) return std::string("cannot be read");

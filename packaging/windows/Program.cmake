@@ -4,7 +4,7 @@
 # the build's own runs under Wine (the screenshots, the tests) find it.
 set(KT_WINDOWS_PACKAGING ${CMAKE_SOURCE_DIR}/packaging/windows)
 set(KT_ICO ${CMAKE_BINARY_DIR}/icons/kiv-tesmarok.ico)
-set(KT_ICO_SIZES 16 24 32 48 64 96 128 256)
+set(KT_ICO_SIZES 16 32 48 64 96 128 256)
 list(TRANSFORM KT_ICO_SIZES PREPEND ${CMAKE_BINARY_DIR}/icons/ OUTPUT_VARIABLE KT_ICO_SOURCES)
 list(TRANSFORM KT_ICO_SOURCES APPEND .png)
 add_custom_command(

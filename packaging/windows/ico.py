@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """ico.py OUT.ico IN.png... — one Windows icon file of the program's drawn icons (IconGen's
-8-bit grey PNG files), smallest first, each size as an uncompressed 32-bit bitmap, which
+8-bit grey PNG files, with alpha or without), smallest first, each size as an uncompressed 32-bit bitmap, which
 every version of Windows and every reader of icons takes. Standard library only."""
 import struct
 import sys
@@ -8,7 +8,8 @@ import zlib
 
 
 def grey_pixels(path):
-    """The rows of an 8-bit grey, non-interlaced PNG file (what IconGen writes)."""
+    """The rows of an 8-bit grey non-interlaced PNG file, with alpha (what IconGen writes)
+    or without, as (grey, alpha) pairs."""
     data = open(path, "rb").read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise SystemExit(f"ico.py: {path}: not a PNG file")
@@ -22,14 +23,16 @@ def grey_pixels(path):
             compressed += body
         at += 12 + length
     width, height, depth, colour, _, _, interlace = header
-    if (depth, colour, interlace) != (8, 0, 0) or width != height or not 1 <= width <= 256:
+    if (depth, interlace) != (8, 0) or colour not in (0, 4) or width != height or not 1 <= width <= 256:
         raise SystemExit(f"ico.py: {path}: not a square 8-bit grey picture of at most 256 pixels")
-    raw, rows, previous = zlib.decompress(compressed), [], bytearray(width)
+    channels = 2 if colour == 4 else 1
+    stride = width * channels
+    raw, rows, previous = zlib.decompress(compressed), [], bytearray(stride)
     for y in range(height):
-        kind, line = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
-        for x in range(width):
-            left = line[x - 1] if x else 0
-            up, corner = previous[x], previous[x - 1] if x else 0
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - channels] if x >= channels else 0
+            up, corner = previous[x], previous[x - channels] if x >= channels else 0
             if kind == 1:
                 line[x] = (line[x] + left) & 255
             elif kind == 2:
@@ -40,16 +43,16 @@ def grey_pixels(path):
                 p = left + up - corner
                 near = min((abs(p - left), 0, left), (abs(p - up), 1, up), (abs(p - corner), 2, corner))
                 line[x] = (line[x] + near[2]) & 255
-        rows.append(bytes(line))
+        rows.append([(line[x], line[x + 1] if channels == 2 else 255) for x in range(0, stride, channels)])
         previous = line
     return width, rows
 
 
 def bitmap(side, rows):
     """A bitmap entry: its header (the height counts the mask too), the pixels bottom row
-    first as blue, green, red, alpha, then the mask, all clear (an opaque square)."""
+    first as blue, green, red, alpha, then the mask, all clear (the alpha decides)."""
     header = struct.pack("<IiiHHIIiiII", 40, side, 2 * side, 1, 32, 0, 0, 0, 0, 0, 0)
-    pixels = b"".join(bytes(b for v in row for b in (v, v, v, 255)) for row in reversed(rows))
+    pixels = b"".join(bytes(b for v, a in row for b in (v, v, v, a)) for row in reversed(rows))
     mask = bytes(((side + 31) // 32) * 4 * side)
     return header + pixels + mask
 

@@ -59,9 +59,51 @@ TEST(ProgramEntry, ChoosesTheModeFromTheArguments) {
         {{"kt", "--snapshot", "--help"}, std::string("--snapshot needs a value")},
         {{"kt", "--bogus"}, std::string("unknown option \"--bogus\"")},
         {{"kt", "--other", "x"}, std::string("unknown option \"--other\"")},
-        {{"kt", "game.ktreplay"}, std::string("unknown option \"game.ktreplay\"")},
         {{"kt", "--help", "--bogus"}, std::string("unknown option \"--bogus\"")},
         {{"kt", "--2x"}, std::string("--2x goes with --snapshot")},
+    };
+    expectLines(cases);
+}
+
+// GNU's forms: "--name=value" reads as "--name value", "--" ends the options, and a
+// recording named on its own (as a file manager passes it) is replayed as --replay's is.
+TEST(ProgramEntry, ReadsGnuFormsAndARecordingNamedOnItsOwn) {
+    auto replaying = [](std::string file) {
+        ReplayOptions o;
+        o.replay = std::move(file);
+        return o;
+    };
+    const std::vector<Case> cases = {
+        {{"kt", "--snapshot=out"}, snapshotOf("out", 1)},
+        {{"kt", "--snapshot=a=b", "--2x"}, snapshotOf("a=b", 2)},
+        {{"kt", "--record=a.ktreplay", "--overwrite"}, desktopWith([] {
+             ReplayOptions o;
+             o.record = "a.ktreplay";
+             o.overwrite = true;
+             return o;
+         }())},
+        {{"kt", "--replay=a", "--snapshot=out", "--at=62.5"},
+         snapshotOf("out", 1,
+                    [] {
+                        ReplayOptions o;
+                        o.replay = "a";
+                        o.atTick = 3750;
+                        return o;
+                    }())},
+        {{"kt", "game.ktreplay"}, desktopWith(replaying("game.ktreplay"))},
+        {{"kt", "game.ktreplay", "--snapshot", "out"},
+         snapshotOf("out", 1, replaying("game.ktreplay"))},
+        {{"kt", "--", "--odd.ktreplay"}, desktopWith(replaying("--odd.ktreplay"))},
+        {{"kt", "-"}, desktopWith(replaying("-"))},
+        {{"kt", "--snapshot="}, snapshotOf("", 1)},
+        {{"kt", "--2x=yes", "--snapshot", "o"}, std::string("--2x takes no value")},
+        {{"kt", "--help=all"}, std::string("--help takes no value")},
+        {{"kt", "--bogus=1"}, std::string("unknown option \"--bogus\"")},
+        {{"kt", "-x"}, std::string("unknown option \"-x\"")},
+        {{"kt", "a", "b"}, std::string("one recording at a time, not also \"b\"")},
+        {{"kt", "--replay", "a", "b"}, std::string("one recording at a time, not also \"b\"")},
+        {{"kt", "b", "--replay", "a"}, std::string("one recording at a time, not also \"a\"")},
+        {{"kt", "--every=1", "a"}, std::string("--every goes with --replay and --snapshot")},
     };
     expectLines(cases);
 }
@@ -80,11 +122,10 @@ TEST(ProgramEntry, ReadsTheRecordingAndReplayOptionsOrSaysWhatIsWrong) {
                         o.replay = "a";
                         o.everyTicks = 600;
                     }))},
-        {{"kt", "--replay", "a", "--snapshot", "out", "--every", "0.0167", "--at", "62.5"},
+        {{"kt", "--replay", "a", "--snapshot", "out", "--every", "0.0167"},
          snapshotOf("out", 1, with([](ReplayOptions& o) {
                         o.replay = "a";
                         o.everyTicks = 1;
-                        o.atTick = 3750;
                     }))},
         {{"kt", "--from", "62.5", "--replay", "a"}, desktopWith(with([](ReplayOptions& o) {
              o.replay = "a";
@@ -124,6 +165,11 @@ TEST(ProgramEntry, ReadsTheRecordingAndReplayOptionsOrSaysWhatIsWrong) {
         {{"kt", "--replay", "a", "--every", "10"},
          std::string("--every goes with --replay and --snapshot")},
         {{"kt", "--from", "0"}, std::string("--from goes with --replay")},
+        // What the others would leave unused is refused rather than ignored.
+        {{"kt", "--replay", "a", "--snapshot", "o", "--from", "3"},
+         std::string("--from goes with --replay in the window, not --snapshot")},
+        {{"kt", "--replay", "a", "--snapshot", "o", "--every", "1", "--at", "3"},
+         std::string("--every and --at exclude each other")},
         {{"kt", "--record", "a", "--snapshot", "out"},
          std::string("--record goes with the desktop game, not --snapshot")},
         {{"kt", "--score-server", "https://s", "--replay", "a"},

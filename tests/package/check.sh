@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# tests/package/check.sh DEB BUILD_DIR — the Debian package as a distribution and a player
-# meet it: its file list and modes, lintian, the desktop entry, the AppStream metadata, the
-# manual page, the icons and the screenshots as installed; the same package built again
-# in another directory, byte for byte; `cmake --install` into a DESTDIR and another prefix
-# and the uninstall that removes it all again; and the program unpacked from the package
-# drawing the golden pictures from a directory outside the source tree and replaying a
-# kept game. Run by ./kt test after ./kt package.
+# tests/package/check.sh DEB BUILD_DIR — the game's Debian package as a distribution and a
+# player meet it: its file list and modes, lintian, the desktop entry (the program by its
+# full path, the recordings' type), the recordings' type itself, the AppStream metadata,
+# the manual page, the version read back from every file that names it, the icons and the
+# screenshots as installed, and no word of what the build cannot do (KT_TAP); the same
+# package built again in another directory under umask 077, byte for byte; `cmake
+# --install` into a DESTDIR and another prefix (the game only, the desktop entry naming
+# the program there) and the uninstall that removes it all again; and the program
+# unpacked from the package drawing the golden pictures from a directory outside the
+# source tree and replaying a kept game. Run by ./kt test after ./kt package.
 set -euo pipefail
 deb=$(realpath "${1:?usage: check.sh DEB BUILD_DIR}")
 build=$(realpath "${2:?usage: check.sh DEB BUILD_DIR}")
@@ -39,18 +42,55 @@ got=$(lintian --pedantic --display-info --display-experimental "$deb" 2>/dev/nul
 [ -z "$got" ] || fail "lintian says:
 $got"
 
-# The same package again, built in another directory at the same commit time.
+# The same package again, built in another directory at the same commit time by a
+# builder whose umask lets no one else read what it makes: the install rules set every
+# mode themselves.
 again=$work/again
-cmake -S "$src" -B "$again" --preset package >/dev/null
-cmake --build "$again" -j "$(nproc)" >/dev/null
-log=$(cd "$again" && SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct) cpack -G DEB 2>&1) ||
-    fail "the second package: $log"
-cmp "$deb" "$again/$(basename "$deb")" || fail "a second build of the package gives other bytes"
+server_web=$(sed -n 's/^KT_SERVER_WEB:PATH=//p' "$build/CMakeCache.txt")
+(
+    umask 077
+    cmake -S "$src" -B "$again" --preset package -DKT_SERVER_WEB="$server_web" >/dev/null
+    cmake --build "$again" -j "$(nproc)" >/dev/null
+    cd "$again" && SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct) cpack -G DEB >"$work/again.log" 2>&1
+) || fail "the second package: $(cat "$work/again.log")"
+cmp "$deb" "$again/$(basename "$deb")" ||
+    fail "a second build of the package under umask 077 gives other bytes"
+server_deb=kiv-tesmarok-server_${version}_$(dpkg --print-architecture).deb
+if [ -n "$server_web" ]; then
+    cmp "$build/$server_deb" "$again/$server_deb" ||
+        fail "a second build of the server's package under umask 077 gives other bytes"
+fi
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 share=$root/usr/share
 desktop-file-validate "$share/applications/$id.desktop" || fail "desktop-file-validate"
+# The desktop entry starts the program by its full path (a session's PATH may lack
+# /usr/games), with the file it is given, and opens the recordings' type.
+entry() { sed -n "s/^$1=//p" "$2"; }
+[ "$(entry Exec "$share/applications/$id.desktop")" = "/usr/games/kiv-tesmarok %f" ] ||
+    fail "the desktop entry's Exec: $(entry Exec "$share/applications/$id.desktop")"
+[ "$(entry MimeType "$share/applications/$id.desktop")" = "application/x-kiv-tesmarok-replay;" ] ||
+    fail "the desktop entry's MimeType: $(entry MimeType "$share/applications/$id.desktop")"
+# The recordings' type by name and by the magic of a kept recording, as shared-mime-info
+# reads it (the fresh Debian's xdg-mime asks it: tests/package/debian12.sh).
+/usr/bin/python3 "$here/mime_type.py" "$share/mime/packages/$id.xml" \
+    "$src/tests/replays/quit-in-wave.ktreplay" || fail "the recordings' type"
+# Every installed file that names the version names this one.
+title_version=${version%.*}
+grep -q "<release version=\"$version\" " "$share/metainfo/$id.metainfo.xml" ||
+    fail "the metainfo's release: $(grep '<release ' "$share/metainfo/$id.metainfo.xml")"
+manual=$(zcat "$share/man/man6/kiv-tesmarok.6.gz")
+grep -q "^\.TH KIV-TESMAROK 6 [0-9-]* \"Kiv Tesmarok $version\" " <<<"$manual" ||
+    fail "the manual page's header: $(grep '^\.TH' <<<"$manual")"
+grep -q "^is KIV TESMAROK $title_version, a game" <<<"$manual" || fail "the manual page's description names no version"
+grep -qx "\.B kiv-tesmarok $version" <<<"$manual" || fail "the manual page's --version names no version"
+[ "$(zcat "$share/doc/kiv-tesmarok/changelog.gz" | head -n 1 | cut -d' ' -f1,2)" = "kiv-tesmarok ($version)" ] ||
+    fail "the changelog: $(zcat "$share/doc/kiv-tesmarok/changelog.gz" | head -n 1)"
+[ "$("$root/usr/games/kiv-tesmarok" --version)" = "kiv-tesmarok $version" ] || fail "--version"
+# The package's build cannot record sound: neither its --help nor its manual page offers it.
+! "$root/usr/games/kiv-tesmarok" --help | grep -q KT_TAP || fail "--help lists KT_TAP"
+! grep -q KT_TAP <<<"$manual" || fail "the manual page lists KT_TAP"
 # Debian 12's appstream (0.16) predates <developer>, and says so in its one remark.
 appstream=$(appstreamcli validate --pedantic --no-net "$share/metainfo/$id.metainfo.xml" 2>&1) ||
     fail "appstreamcli: $appstream"
@@ -59,7 +99,8 @@ remarks=$(grep '^[A-Z]:' <<<"$appstream" | grep -v '^I: [^ ]*: unknown-tag devel
 man_warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
     man --warnings -E UTF-8 -l "$share/man/man6/kiv-tesmarok.6.gz" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "man: $man_warnings"
-/usr/bin/python3 "$here/icons.py" "$share/icons/hicolor" "$id" || fail "the icons"
+/usr/bin/python3 "$here/icons.py" "$share/icons/hicolor" "$id" "$build/icons/sizes.png" \
+    "$src/docs/icon-sizes.png" || fail "the icons"
 file "$root/usr/games/kiv-tesmarok" | grep -q ', stripped' || fail "the program is not stripped"
 
 # The same files, but the Debian-only ones, installed by CMake under another prefix below
@@ -70,6 +111,8 @@ DESTDIR=$destdir cmake --install "$build" --prefix /opt/kt >/dev/null
 (cd "$destdir/opt/kt" && find . -type f | sed 's|^\./|./usr/|' | sort) >"$work/installed.txt"
 awk '$1 !~ /^d/ && $3 !~ /^\.\/usr\/share\/doc\// {print $3}' "$here/files.txt" | sort |
     diff -u - "$work/installed.txt" || fail "cmake --install with DESTDIR and --prefix installs other files"
+[ "$(entry Exec "$destdir/opt/kt/share/applications/$id.desktop")" = "/opt/kt/games/kiv-tesmarok %f" ] ||
+    fail "the desktop entry under /opt/kt: Exec=$(entry Exec "$destdir/opt/kt/share/applications/$id.desktop")"
 DESTDIR=$destdir cmake -P "$build/Uninstall.cmake" >/dev/null
 left=$(cd "$destdir" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./opt ./opt/kt ./opt/kt/share ./opt/kt/share/applications " ] ||

@@ -258,7 +258,7 @@ TEST(ReplayFormat, OnlyARegularFileIsReadAndAForeignOneNoFurtherThanItsMagic) {
     const std::vector<Case> cases = {
         {"/tmp", "is not a file"},
         {"/dev/zero", "is not a file"},
-        {"/no/such/file.ktreplay", "cannot be opened"},
+        {"/no/such/file.ktreplay", "cannot be opened: No such file or directory"},
         {KT_SOURCE_DIR "/README.md", "not a Kiv Tesmarok recording"},
     };
     for (const Case& c : cases) {

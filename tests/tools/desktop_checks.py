@@ -120,10 +120,10 @@ def cmd_scores(path):
 
 def cmd_window_icon(values, png):
     """The window's _NET_WM_ICON (xprop's numbers: width, height, then one ARGB value a
-    pixel) is the greyscale icon `png`, opaque."""
+    pixel) is the grey and alpha icon `png`, its clear background transparent."""
     numbers = [int(v) for v in open(values).read().split()]
-    icon = Image.open(png).convert("L")
-    shown = [(0xFF000000 | g << 16 | g << 8 | g) for g in icon.getdata()]
+    icon = Image.open(png).convert("LA")
+    shown = [(a << 24 | g << 16 | g << 8 | g) for g, a in icon.getdata()]
     return numbers[:2] == list(icon.size) and numbers[2:] == shown
 
 sys.exit(0 if globals()["cmd_" + sys.argv[1]](*sys.argv[2:]) else 1)
