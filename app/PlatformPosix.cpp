@@ -1,8 +1,8 @@
 // PlatformPosix.cpp — the platform layer on a POSIX system: bounded reads, atomic
-// replacement, new files, appends, the directory lock and the recording's hold, through
-// the POSIX calls so that failures come back as error numbers, never as exceptions.
-// Every open, write, fsync, rename and flock goes through one wrapper here, which the
-// tests' injected fault can make fail.
+// replacement, new files, appends, the directory lock and the recording's hold, the XDG
+// rule's data directory, through the POSIX calls so that failures come back as error
+// numbers, never as exceptions. Every open, write, fsync, rename and flock goes through
+// one wrapper here, which the tests' injected fault can make fail.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
