@@ -44,16 +44,13 @@ constexpr std::string_view credits[] = {
 // read-only home...), after one line on standard error: the run then keeps its scores
 // and settings in memory and records nothing, and the window's title says so.
 std::optional<std::filesystem::path> userDataDirectory() {
-    // SDL takes XDG_DATA_HOME as it is, even empty or relative: it is given the rule's.
-    const std::optional<std::filesystem::path> home =
-        dataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    if (home) SDL_setenv("XDG_DATA_HOME", home->c_str(), 1);
-    char* path = home ? SDL_GetPrefPath("", AppDelegate::title) : nullptr;
+    const std::optional<std::string> noHome = readyDataHome();
+    char* path = noHome ? nullptr : SDL_GetPrefPath("", AppDelegate::title);
     if (path == nullptr) {
         std::fprintf(stderr,
                      "kiv-tesmarok: no data directory (%s): scores and settings are kept "
                      "for this run only, and it is not recorded\n",
-                     home ? SDL_GetError() : "neither XDG_DATA_HOME nor HOME is an absolute path");
+                     noHome ? noHome->c_str() : SDL_GetError());
         return std::nullopt;
     }
     std::filesystem::path directory = pathFromUtf8(path);

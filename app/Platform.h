@@ -108,6 +108,12 @@ void holdWhileOpen(int descriptor);
 // for what is not a regular file, and true in doubt (a file there that cannot be opened).
 bool heldByAnother(const std::filesystem::path& path);
 
+// Readies the base of the per-user data directory that SDL names (SDL_GetPrefPath) by
+// the system's rule: on POSIX the XDG rule's (dataHome), put in XDG_DATA_HOME since SDL
+// takes that as it is, even empty or relative; on Windows SDL's own %APPDATA%. Why there
+// is none to be had, or nothing.
+std::optional<std::string> readyDataHome();
+
 // The calendar time `t` in the local time zone.
 std::tm localTime(std::time_t t);
 

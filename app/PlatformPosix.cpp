@@ -1,8 +1,8 @@
 // PlatformPosix.cpp — the platform layer on a POSIX system: bounded reads, atomic
-// replacement, new files, appends, the directory lock and the recording's hold, through
-// the POSIX calls so that failures come back as error numbers, never as exceptions.
-// Every open, write, fsync, rename and flock goes through one wrapper here, which the
-// tests' injected fault can make fail.
+// replacement, new files, appends, the directory lock and the recording's hold, the XDG
+// rule's data directory, through the POSIX calls so that failures come back as error
+// numbers, never as exceptions. Every open, write, fsync, rename and flock goes through
+// one wrapper here, which the tests' injected fault can make fail.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -13,9 +13,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 
+#include "app/Environment.h"
 #include "app/Platform.h"
 
 namespace {
@@ -218,6 +220,14 @@ bool heldByAnother(const std::filesystem::path& path) {
     struct stat facts {};
     if (::fstat(file.fd, &facts) != 0 || !S_ISREG(facts.st_mode)) return false;
     return lockOnce(file.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+std::optional<std::string> readyDataHome() {
+    const std::optional<std::filesystem::path> home =
+        dataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (!home) return "neither XDG_DATA_HOME nor HOME is an absolute path";
+    if (::setenv("XDG_DATA_HOME", home->c_str(), 1) != 0) return reasonOf(lastError());
+    return std::nullopt;
 }
 
 std::tm localTime(std::time_t t) {

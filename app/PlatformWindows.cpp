@@ -1,10 +1,10 @@
 // PlatformWindows.cpp — the platform layer on Windows: bounded reads, atomic replacement
 // (ReplaceFileW, MoveFileExW), new files, appends, the directory lock and the recording's
-// hold (LockFileEx), the local time, the program's new start, the processes and the
-// console, through the Win32 calls with wide-character paths, so that a user named "Zoë"
-// or "李" has a data directory that works. Failures come back as error codes, never as
-// exceptions. The tests' injected faults are the POSIX file's only: the desktop's own
-// tests run on Linux.
+// hold (LockFileEx), the local time, the processes and the console, through the Win32
+// calls with wide-character paths, so that a user named "Zoë" or "李" has a data
+// directory that works. Failures come back as error codes, never as exceptions. Every
+// open, write, flush, replacement and lock goes through one wrapper here, which the
+// tests' injected fault can make fail, as on POSIX.
 #include "app/Platform.h"
 
 #include <fcntl.h>
@@ -20,9 +20,15 @@
 
 namespace {
 
+// An injected fault's error, as a last error of the program's own (bit 29 marks those):
+// the portable code it names.
+constexpr DWORD injectedMark = 0x20000000;
+
 // The errors the game tells apart, as the portable codes readFailureOf and the callers
 // compare with; every other one keeps the system's code and its text.
 std::error_code errorOf(DWORD code) {
+    if (code & injectedMark)
+        return std::make_error_code(static_cast<std::errc>(code & ~injectedMark));
     switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -67,6 +73,18 @@ std::string reasonOf(std::error_code error) {
     return error.category() == std::system_category() ? systemText(error.value()) : error.message();
 }
 
+// True when the tests' injected fault fails this call; the last error then holds its
+// error. An interruption, which the fault may give though Windows' calls have none, is
+// tried again as on POSIX.
+bool failedByFault(SystemCall call) {
+    for (;;) {
+        const std::optional<std::errc> error = injectedFailure(call);
+        if (error == std::errc::interrupted) continue;
+        if (error) SetLastError(injectedMark | static_cast<DWORD>(*error));
+        return error.has_value();
+    }
+}
+
 // Closes on every path out.
 struct Handle {
     HANDLE h = INVALID_HANDLE_VALUE;
@@ -83,6 +101,21 @@ struct Handle {
 // another copy of the game replaces Preferences while this one reads it.
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// The wrapped calls.
+HANDLE openFile(const std::filesystem::path& path, DWORD access, DWORD disposition,
+                DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+    if (failedByFault(SystemCall::open)) return INVALID_HANDLE_VALUE;
+    return CreateFileW(path.c_str(), access, shareAll, nullptr, disposition, flags, nullptr);
+}
+bool writeSome(HANDLE file, std::span<const uint8_t> bytes, DWORD& count) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
+    return !failedByFault(SystemCall::write) &&
+           WriteFile(file, bytes.data(), chunk, &count, nullptr) != 0;
+}
+bool syncFile(HANDLE file) {
+    return !failedByFault(SystemCall::fsync) && FlushFileBuffers(file) != 0;
+}
+
 // The locks take one byte far past any end a file of ours reaches, so that a locked
 // file can still be read (Windows' locks keep others from the bytes they cover).
 OVERLAPPED lockedByte() {
@@ -92,9 +125,11 @@ OVERLAPPED lockedByte() {
     return at;
 }
 
-bool lockHandle(HANDLE file, DWORD flags) {
+// An exclusive lock taken at once, or ERROR_LOCK_VIOLATION when another holds it.
+bool lockOnce(HANDLE file) {
+    if (failedByFault(SystemCall::lock)) return false;
     OVERLAPPED at = lockedByte();
-    return LockFileEx(file, flags, 0, 1, 0, &at) != 0;
+    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
 }
 
 FileRead unreadable(std::string reason) {
@@ -116,8 +151,11 @@ bool readUpTo(HANDLE file, size_t limit, std::vector<uint8_t>& bytes) {
 bool writeAll(HANDLE file, std::span<const uint8_t> bytes) {
     while (!bytes.empty()) {
         DWORD count = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
-        if (!WriteFile(file, bytes.data(), chunk, &count, nullptr) || count == 0) return false;
+        if (!writeSome(file, bytes, count)) return false;
+        if (count == 0) {
+            SetLastError(ERROR_HANDLE_DISK_FULL); // a write that takes nothing takes no more
+            return false;
+        }
         bytes = bytes.subspan(count);
     }
     return true;
@@ -127,10 +165,9 @@ bool writeAll(HANDLE file, std::span<const uint8_t> bytes) {
 // never publishes a file whose bytes are still in memory.
 std::error_code writeTemporary(const std::filesystem::path& temporary,
                                std::span<const uint8_t> bytes) {
-    const Handle out(CreateFileW(temporary.c_str(), GENERIC_WRITE, shareAll, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    const Handle out(openFile(temporary, GENERIC_WRITE, CREATE_NEW));
     if (!out.open()) return lastError();
-    if (!writeAll(out.h, bytes) || !FlushFileBuffers(out.h)) return lastError();
+    if (!writeAll(out.h, bytes) || !syncFile(out.h)) return lastError();
     return {};
 }
 
@@ -142,6 +179,7 @@ std::error_code replaceWith(const std::filesystem::path& target,
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return std::make_error_code(std::errc::is_a_directory);
+    if (failedByFault(SystemCall::rename)) return lastError();
     if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                      nullptr, nullptr))
         return {};
@@ -159,8 +197,7 @@ std::error_code replaceWith(const std::filesystem::path& target,
 // a disk is read, so a device such as NUL or CON, or a pipe, never fills the memory or
 // waits.
 FileRead readWholeFile(const std::filesystem::path& path, size_t limit) {
-    const Handle in(CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const Handle in(openFile(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
     if (!in.open()) {
         const std::error_code error = lastError();
         return FileRead{readFailureOf(error), reasonOf(error), {}};
@@ -205,19 +242,16 @@ HANDLE handleOf(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle
 } // namespace
 
 NewFile createNewFile(const std::filesystem::path& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = openFile(path, GENERIC_WRITE, CREATE_NEW);
     if (file == INVALID_HANDLE_VALUE) return NewFile{-1, lastError()};
     return descriptorOf(file);
 }
 
-// Opened without emptying, looked at, and only then emptied: a file on a disk, or a
-// device that takes what it is given (NUL), which is not emptied; a pipe or a console,
-// which could make a write wait, is refused.
+// Opened without emptying and looked at: a file on a disk, or a device that takes what
+// it is given (NUL); a pipe or a console, which could make a write wait, is refused.
 NewFile openForWriting(const std::filesystem::path& path, bool replace) {
     if (!replace) return createNewFile(path);
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = openFile(path, GENERIC_WRITE, OPEN_ALWAYS);
     if (file == INVALID_HANDLE_VALUE) return NewFile{-1, lastError()};
     const DWORD type = GetFileType(file);
     DWORD consoleMode = 0;
@@ -226,12 +260,16 @@ NewFile openForWriting(const std::filesystem::path& path, bool replace) {
         CloseHandle(file);
         return NewFile{-1, std::make_error_code(std::errc::invalid_argument)};
     }
-    if (type == FILE_TYPE_DISK && !SetEndOfFile(file)) {
-        const std::error_code error = lastError();
-        CloseHandle(file);
-        return NewFile{-1, error};
-    }
     return descriptorOf(file);
+}
+
+// Only a file on a disk has bytes to lose: NUL is left as it is.
+std::error_code emptyFile(int descriptor) {
+    const HANDLE file = handleOf(descriptor);
+    if (GetFileType(file) != FILE_TYPE_DISK) return {};
+    if (!SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
+        return lastError();
+    return {};
 }
 
 std::error_code appendToFile(int descriptor, std::span<const uint8_t> bytes) {
@@ -242,17 +280,22 @@ std::error_code closeFile(int descriptor) {
     return _close(descriptor) == 0 ? std::error_code() : std::make_error_code(std::errc::io_error);
 }
 
-void holdWhileOpen(int descriptor) {
-    lockHandle(handleOf(descriptor), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY);
+void holdWhileOpen(int descriptor) { lockOnce(handleOf(descriptor)); }
+
+// In doubt (a file there that cannot be opened: another program has it open unshared,
+// say), held: the caller then leaves it alone.
+bool heldByAnother(const std::filesystem::path& path) {
+    const Handle file(openFile(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
+    if (!file.open()) return lastError() != std::errc::no_such_file_or_directory;
+    BY_HANDLE_FILE_INFORMATION facts{};
+    if (GetFileType(file.h) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.h, &facts) ||
+        (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    return !lockOnce(file.h) && GetLastError() == ERROR_LOCK_VIOLATION;
 }
 
-bool heldByAnother(const std::filesystem::path& path) {
-    const Handle file(CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.open() || GetFileType(file.h) != FILE_TYPE_DISK) return false;
-    return !lockHandle(file.h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY) &&
-           GetLastError() == ERROR_LOCK_VIOLATION;
-}
+// SDL names %APPDATA%\Kiv Tesmarok\, as Windows' rule is.
+std::optional<std::string> readyDataHome() { return std::nullopt; }
 
 std::tm localTime(std::time_t t) {
     std::tm local{};
@@ -291,8 +334,8 @@ DirectoryLock::~DirectoryLock() {
 
 bool DirectoryLock::lockFile() {
     if (descriptor < 0) {
-        const HANDLE opened = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, shareAll,
-                                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        const HANDLE opened =
+            openFile(file, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN);
         if (opened == INVALID_HANDLE_VALUE) {
             warn(reasonOf(lastError()));
             return false;
@@ -303,7 +346,7 @@ bool DirectoryLock::lockFile() {
         warn(reasonOf(lastError()));
         return false;
     }
-    if (lockHandle(handleOf(descriptor), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY) ||
+    if (lockOnce(handleOf(descriptor)) ||
         (GetLastError() == ERROR_LOCK_VIOLATION && waitForFile())) {
         kept = false;
         return true;
@@ -323,8 +366,7 @@ bool DirectoryLock::waitForFile() {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
     while (std::chrono::steady_clock::now() < giveUp && !stoppedWaiting()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (lockHandle(handleOf(descriptor), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY))
-            return true;
+        if (lockOnce(handleOf(descriptor))) return true;
         if (GetLastError() != ERROR_LOCK_VIOLATION) return false;
     }
     SetLastError(ERROR_LOCK_VIOLATION);

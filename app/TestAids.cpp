@@ -16,7 +16,7 @@ TestAids::TestAids(const DesktopAids& aids, AppHost& host, const FTSound& sound,
     std::error_code error;
     if (captureDirectory_ && !std::filesystem::is_directory(*captureDirectory_, error)) {
         std::fprintf(stderr, "kiv-tesmarok: KT_CAPTURE: %s: %s; no picture is captured\n",
-                     captureDirectory_->c_str(),
+                     utf8Of(*captureDirectory_).c_str(),
                      error ? error.message().c_str() : "not a directory");
         captureDirectory_.reset();
     }
@@ -58,6 +58,6 @@ void TestAids::capture(ScreenView& view) {
     std::fprintf(stderr,
                  "kiv-tesmarok: KT_CAPTURE: %s: cannot be written: %s; no more pictures "
                  "are captured\n",
-                 (*captureDirectory_ / name).c_str(), whyNot.c_str());
+                 utf8Of(*captureDirectory_ / name).c_str(), whyNot.c_str());
     captureDirectory_.reset();
 }

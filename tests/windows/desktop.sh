@@ -6,7 +6,7 @@
 # user's %APPDATA%\Kiv Tesmarok (a user named "Zoë李"); that recording replays on Linux
 # (LINUX_PROGRAM) and under Wine to the same closing line and pictures, and its F12
 # marks are the screenshots the Windows program wrote. With the Linux score server
-# (SCORE_SERVER, on a port of its own choosing), the run is sent at the quit and ranked.
+# (SCORE_SERVER, on a port of its own choosing), the run is sent at the quit and answered.
 set -euo pipefail
 source "$(dirname "$0")/wine.sh" "$1"
 linux_program=$(realpath "$2")
@@ -92,8 +92,15 @@ await 60 buttons_on || fail "no buttons after the game ended"
 click_until_ended 456 329 || fail "Quit did not end the program" # Quit
 program_ends_within 30 || fail "the program ended with status $status"
 
-[ -z "$score_server" ] || grep -q '\.ktreplay: world table: score 0 (, wave 1) is number 1$' "$work/run.out" ||
-    fail "the run was not ranked by the score server: $(grep -v '^screenshot' "$work/run.out")"
+# The server's final answer, after its 202 and the polls: the game of score 0 asked for
+# no name and the desktop sends none, which the server refuses; a run with a name ranks.
+answered() {
+    grep -q '\.ktreplay: world table: score 0 (, wave 1) is number 1$' "$work/run.out" ||
+        grep -q '\.ktreplay: the world table refused the run: a game asked for no name, and none was sent$' \
+            "$work/run.out"
+}
+[ -z "$score_server" ] || answered ||
+    fail "the score server's answer never came: $(grep -v '^screenshot' "$work/run.out")"
 [ "$(stat -c %s "$data/KTscores" 2>/dev/null)" = 260 ] || fail "no score file of 260 bytes in $data"
 grep -q '^SpeakerVolume=' "$data/Preferences" 2>/dev/null || fail "no Preferences in $data"
 recording=$(find "$data/Replays" -name '*.ktreplay' | head -1)
