@@ -5,8 +5,10 @@
 #include "app/Platform.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -126,6 +128,34 @@ std::optional<std::errc> injectedFailure(SystemCall call) {
 
 DirectoryLock::DirectoryLock(std::filesystem::path lockFile, double patience_)
     : file(std::move(lockFile)), patience(patience_) {}
+
+bool DirectoryLock::lockFile() {
+    std::string whyNot;
+    if (!openLockFile(whyNot)) {
+        warn(whyNot);
+        return false;
+    }
+    Attempt attempt = tryLock(whyNot);
+    // A lock found kept the last time is tried once: every write would wait again otherwise.
+    if (attempt == Attempt::keptByAnother && !kept) attempt = waitForFile(whyNot);
+    kept = attempt == Attempt::keptByAnother;
+    if (attempt == Attempt::locked) return true;
+    if (kept)
+        warnKept();
+    else
+        warn(whyNot);
+    return false;
+}
+
+DirectoryLock::Attempt DirectoryLock::waitForFile(std::string& whyNot) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+    while (std::chrono::steady_clock::now() < giveUp && !stoppedWaiting()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const Attempt attempt = tryLock(whyNot);
+        if (attempt != Attempt::keptByAnother) return attempt;
+    }
+    return Attempt::keptByAnother;
+}
 
 DirectoryLock::Hold::Hold(DirectoryLock& lock_) : lock(lock_), threads(lock_.threads) {
     locked = lock.lockFile();

@@ -164,10 +164,15 @@ public:
     static bool lockedByAnother();
 
 private:
+    enum class Attempt { locked, keptByAnother, failed };
     bool lockFile();   // under `threads`
     void unlockFile(); // under `threads`
-    // Tries until the lock is ours or the patience is over.
-    bool waitForFile();
+    // The system's part: the lock file opened once, and one try that never blocks; a
+    // failure leaves the system's reason in `whyNot`.
+    bool openLockFile(std::string& whyNot);
+    Attempt tryLock(std::string& whyNot);
+    // Tries again and again until the lock is ours, it fails, or the patience is over.
+    Attempt waitForFile(std::string& whyNot);
     void warn(const std::string& reason);
     void warnKept();
 

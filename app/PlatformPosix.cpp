@@ -11,10 +11,8 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <utility>
 
 #include "app/Environment.h"
@@ -250,36 +248,18 @@ DirectoryLock::~DirectoryLock() {
     if (descriptor >= 0) ::close(descriptor);
 }
 
-bool DirectoryLock::lockFile() {
+bool DirectoryLock::openLockFile(std::string& whyNot) {
     if (descriptor < 0) descriptor = openFile(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        warn(reasonOf(lastError()));
-        return false;
-    }
-    if (lockOnce(descriptor, LOCK_EX | LOCK_NB) == 0 || (errno == EWOULDBLOCK && waitForFile())) {
-        kept = false;
-        return true;
-    }
-    if (errno == EWOULDBLOCK) {
-        kept = true;
-        warnKept();
-    } else {
-        warn(reasonOf(lastError()));
-    }
+    if (descriptor >= 0) return true;
+    whyNot = reasonOf(lastError());
     return false;
 }
 
-// A lock found kept the last time is tried once: every write would wait again otherwise.
-bool DirectoryLock::waitForFile() {
-    if (kept) return false;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
-    while (std::chrono::steady_clock::now() < giveUp && !stoppedWaiting()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (lockOnce(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno != EWOULDBLOCK) return false;
-    }
-    errno = EWOULDBLOCK;
-    return false;
+DirectoryLock::Attempt DirectoryLock::tryLock(std::string& whyNot) {
+    if (lockOnce(descriptor, LOCK_EX | LOCK_NB) == 0) return Attempt::locked;
+    if (errno == EWOULDBLOCK) return Attempt::keptByAnother;
+    whyNot = reasonOf(lastError());
+    return Attempt::failed;
 }
 
 void DirectoryLock::unlockFile() { ::flock(descriptor, LOCK_UN); }

@@ -12,10 +12,8 @@
 #include <windows.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -332,45 +330,23 @@ DirectoryLock::~DirectoryLock() {
     if (descriptor >= 0) _close(descriptor);
 }
 
-bool DirectoryLock::lockFile() {
+bool DirectoryLock::openLockFile(std::string& whyNot) {
     if (descriptor < 0) {
         const HANDLE opened =
             openFile(file, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN);
-        if (opened == INVALID_HANDLE_VALUE) {
-            warn(reasonOf(lastError()));
-            return false;
-        }
-        descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(opened), _O_RDWR | _O_BINARY);
+        if (opened != INVALID_HANDLE_VALUE)
+            descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(opened), _O_RDWR | _O_BINARY);
     }
-    if (descriptor < 0) {
-        warn(reasonOf(lastError()));
-        return false;
-    }
-    if (lockOnce(handleOf(descriptor)) ||
-        (GetLastError() == ERROR_LOCK_VIOLATION && waitForFile())) {
-        kept = false;
-        return true;
-    }
-    if (GetLastError() == ERROR_LOCK_VIOLATION) {
-        kept = true;
-        warnKept();
-    } else {
-        warn(reasonOf(lastError()));
-    }
+    if (descriptor >= 0) return true;
+    whyNot = reasonOf(lastError());
     return false;
 }
 
-// A lock found kept the last time is tried once: every write would wait again otherwise.
-bool DirectoryLock::waitForFile() {
-    if (kept) return false;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
-    while (std::chrono::steady_clock::now() < giveUp && !stoppedWaiting()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (lockOnce(handleOf(descriptor))) return true;
-        if (GetLastError() != ERROR_LOCK_VIOLATION) return false;
-    }
-    SetLastError(ERROR_LOCK_VIOLATION);
-    return false;
+DirectoryLock::Attempt DirectoryLock::tryLock(std::string& whyNot) {
+    if (lockOnce(handleOf(descriptor))) return Attempt::locked;
+    if (GetLastError() == ERROR_LOCK_VIOLATION) return Attempt::keptByAnother;
+    whyNot = reasonOf(lastError());
+    return Attempt::failed;
 }
 
 void DirectoryLock::unlockFile() {
