@@ -1,7 +1,8 @@
 // worldscores.test.mjs — the page's offer to send a run to the world table: made by the
 // page's own recorder on a page that the score server serves, and the server's answer
-// shown; not made, and nothing asked, on a page served anywhere else. The run sent is a kept recording, as the page's recorder would
-// hand it over.
+// shown; not made, and nothing asked, on a page served anywhere else. The run sent is a
+// kept recording, as the page's recorder would hand it over. The world table's watch link
+// starts the recording where its game begins.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync } from "node:fs";
@@ -111,4 +112,45 @@ test("a page served elsewhere offers nothing and asks nothing", { timeout: 30000
   assert.equal(await page.evaluate(() => ktWorldScores.fromScoreServer()), false);
   assert.equal(await page.$("#worldscores"), null);
   assert.deepEqual(errors, []);
+});
+
+// A recording sent straight to the score server, entered under `name`: its entries, once
+// the server has verified it (the 202 answer's Location asked until the answer is final).
+async function entered(bytes, name) {
+  let answer = await fetch(new URL(`api/replays?name=${encodeURIComponent(name)}`, scoreUrl),
+                           { method: "POST", body: Uint8Array.from(bytes) });
+  const deadline = Date.now() + 45000;
+  while (answer.status === 202 && Date.now() < deadline) {
+    await new Promise((done) => { setTimeout(done, 1000 * Number(answer.headers.get("Retry-After"))); });
+    answer = await fetch(new URL(answer.headers.get("Location"), scoreUrl));
+  }
+  assert.ok([200, 201].includes(answer.status), `the server entered the recording (${answer.status})`);
+  return (await answer.json()).entries;
+}
+
+test("the world table's watch link starts the recording where its game begins", { timeout: 90000 }, async () => {
+  const bytes = [...readFileSync(join(root, "tests", "replays", "setup-level3.ktreplay"))];
+  const entries = await entered(bytes, "Watcher");
+  const from = entries[0].from;
+  assert.ok(from >= 5, `the game begins seconds into its recording (from=${from})`);
+  const context = await session.browser.newContext({ viewport: { width: 1100, height: 760 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(new URL("scores", scoreUrl).href);
+  const link = page.locator(`a[href*="${entries[0].replay}"]`).first();
+  assert.equal(await link.getAttribute("href"), `/?replay=/api/replays/${entries[0].replay}&from=${from}`);
+  await link.click();
+  await page.waitForFunction(() => window.ktTest && window.ktTest.draws > 0 && window.Module.ktPlayback,
+                             null, { timeout: 30000 });
+  // The part before the game ran at full speed: the first picture already shows its
+  // second `from`, so Esc at once stops the recording there, not at its beginning.
+  await page.keyboard.press("Escape");
+  await page.waitForFunction(() => Module.ktPlayback.lines.length > 0, null, { timeout: 20000 });
+  const [line] = await page.evaluate(() => Module.ktPlayback.lines);
+  assert.match(line, /^replay: seconds=[0-9.]+ .* status=stopped$/);
+  const seconds = Number(line.match(/seconds=([0-9.]+)/)[1]);
+  assert.ok(seconds >= from, `stopped at ${seconds}, not before the game's start at ${from}`);
+  assert.deepEqual(errors, []);
+  await context.close();
 });
