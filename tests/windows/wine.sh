@@ -10,6 +10,9 @@
 build=$(realpath "$1")
 source_dir=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
 export USER='Zoë李' LOGNAME='Zoë李'
+# Wine names Unix files in the locale's character set: under C or POSIX (a fresh
+# machine's root, a clean CI) the user's folder could not be made at all.
+export LC_ALL=C.UTF-8
 export KT_WINE_PREFIX="$build/tests/wine"
 windows_exe="$build/app/kiv-tesmarok.exe"
 # shellcheck disable=SC2034 # read by the scripts that source this one
