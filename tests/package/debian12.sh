@@ -17,12 +17,24 @@ cache=$src/build/debian12.tar
 work=$(mktemp -d)
 root=$work/root
 pid=
-# The server is unshare's one child (each command after it execs the next); unshare
-# itself ignores SIGTERM while it waits.
+# unshare makes the new namespace's mounts private, which needs / to be a mount point:
+# inside a chroot (a fresh machine's test run) it is not, and the fresh system's /proc is
+# then mounted here once and unmounted at the end.
+own_namespace=
+unshare --mount true 2>/dev/null && own_namespace=1
+# With unshare, the server is its one child (each command after it execs the next), and
+# unshare itself ignores SIGTERM while it waits; without, the job is the server.
 cleanup() {
     if [ -n "$pid" ]; then
-        pkill -TERM -P "$pid" 2>/dev/null || true
+        if [ -n "$own_namespace" ]; then
+            pkill -TERM -P "$pid" 2>/dev/null || true
+        else
+            kill -TERM "$pid" 2>/dev/null || true
+        fi
         wait "$pid" 2>/dev/null || true
+    fi
+    if mountpoint -q "$root/proc" 2>/dev/null; then
+        umount "$root/proc" || umount -l "$root/proc" || return # never delete through a mount
     fi
     rm -rf "$work"
 }
@@ -43,15 +55,19 @@ tar -C "$root" -xf "$cache"
 cp "$game" "$server" "$src/tests/replays/setup-level3.ktreplay" "$root/tmp/"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
-# Runs a command in the fresh system, with its own /proc (in a mount namespace of its own,
-# so nothing stays mounted after it); the command ends when unshare does. In a background
-# job, `inside_exec` makes the job unshare itself, so that its $! stops the command.
+# Runs a command in the fresh system, with its own /proc (in a mount namespace of its own
+# where unshare can make one, so nothing stays mounted after it); the command ends when
+# unshare does. In a background job, `inside_exec` makes the job unshare itself (or
+# chroot), so that its $! stops the command.
 inside() { (inside_exec "$@"); }
 inside_exec() {
+    local clean=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8)
+    [ -n "$own_namespace" ] || exec chroot "$root" "${clean[@]}" "$@"
     # shellcheck disable=SC2016 # $0 and $@ are the inner shell's
     exec unshare --mount --fork --kill-child sh -c 'mount -t proc proc "$0/proc" && exec chroot "$0" "$@"' \
-        "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 "$@"
+        "$root" "${clean[@]}" "$@"
 }
+[ -n "$own_namespace" ] || mount -t proc proc "$root/proc"
 
 inside sh -c "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
     --no-install-recommends shared-mime-info xdg-utils libfile-mimeinfo-perl desktop-file-utils \
