@@ -63,11 +63,16 @@ async function startSound() {
 }
 
 // The audio context runs while the page is shown and the synthesizer has sounded within
-// the last second.
+// the last second. Chromium may settle an earlier resume after a later suspend (a sound
+// just before the page hides), so once a change has settled, what the page wants is asked
+// for again if the context is not in it.
 function runAudio() {
   if (!audio) return;
-  if (soundAway || soundAsleep) audio.suspend();
-  else audio.resume();
+  const wanted = () => (soundAway || soundAsleep ? "suspended" : "running");
+  const change = wanted() === "suspended" ? audio.suspend() : audio.resume();
+  change.then(() => {
+    if (audio.state !== "closed" && audio.state !== wanted()) runAudio();
+  }, () => {});
 }
 
 // Hidden: the sound stops where it is; visible again, it goes on.
